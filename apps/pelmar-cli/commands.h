@@ -1,0 +1,11 @@
+// pelmar-cli subcommands. Each takes its own arguments (after the command
+// name) and returns the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+int cmdConfig(const Args& args);
+int cmdPieces(const Args& args);

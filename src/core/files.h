@@ -1,0 +1,23 @@
+// Whole-file reads and replacing writes, with UTF-8 paths on every target.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+// A path from UTF-8 text (on Windows the wide form is used underneath).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+std::string Utf8FromPath(const std::filesystem::path& p);
+
+// The whole file; an error when it cannot be opened or read.
+Error ReadFile(const std::string& path, std::string& out);
+
+// Creates the parent folders, writes `bytes` to path + ".tmp" and renames
+// that over `path`. The old file is untouched unless the rename succeeds.
+Error WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Moves `from` over `to`, replacing an existing `to`.
+Error ReplaceFile(const std::string& from, const std::string& to);
