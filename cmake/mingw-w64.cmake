@@ -40,9 +40,14 @@ endif()
 # try_compile() projects re-read this file without the cache: hand the value on.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PELMAR_DEPS_PREFIX)
 
-if(NOT CMAKE_IN_TRY_COMPILE AND NOT EXISTS "${PELMAR_DEPS_PREFIX}/lib/libfreetype.a")
-  message(WARNING "Windows dependencies not found in ${PELMAR_DEPS_PREFIX}; run scripts/setup")
+if(NOT _PELMAR_DEPS_CHECKED)
+  # Once per build tree (the flag travels into try_compile projects too).
+  set(_PELMAR_DEPS_CHECKED ON CACHE INTERNAL "")
+  if(NOT EXISTS "${PELMAR_DEPS_PREFIX}/lib/libfreetype.a")
+    message(WARNING "Windows dependencies not found in ${PELMAR_DEPS_PREFIX}; run scripts/setup")
+  endif()
 endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES _PELMAR_DEPS_CHECKED)
 
 set(CMAKE_FIND_ROOT_PATH "${PELMAR_MINGW_SYSROOT}" "${PELMAR_DEPS_PREFIX}")
 # Build tools come from the host; headers, libraries and CMake packages only

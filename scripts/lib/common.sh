@@ -1,13 +1,18 @@
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts sourcing this
 # Shared helpers for scripts/setup and the scripts in scripts/lib/.
 # Source this file; it expects `set -euo pipefail` in the caller.
 
-PELMAR_ROOT="${PELMAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-PELMAR_CACHE="${PELMAR_CACHE:-$HOME/.cache/pelmar}"
+# The checkout this script belongs to.
+PELMAR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# Outside the checkout: logs, the Wine prefix and (unless PELMAR_DEPS says
+# otherwise) the Windows libraries. cmake/mingw-w64.cmake and
+# scripts/lib/wine-run use the same defaults and variables.
+PELMAR_CACHE="$HOME/.cache/pelmar"
 PELMAR_DEPS="${PELMAR_DEPS:-$PELMAR_CACHE/deps}"
 PELMAR_WIN64_PREFIX="$PELMAR_DEPS/win64"
 PELMAR_WINEPREFIX="${PELMAR_WINEPREFIX:-$PELMAR_CACHE/wine}"
 PELMAR_MINGW_TRIPLE=x86_64-w64-mingw32
-export PELMAR_ROOT PELMAR_CACHE PELMAR_DEPS PELMAR_WINEPREFIX
+export PELMAR_DEPS PELMAR_WINEPREFIX
 
 # Progress goes to stderr, one line per step that actually does something.
 say() { printf 'setup: %s\n' "$*" >&2; }
@@ -32,15 +37,16 @@ run_logged() {
 
 # Version of an installed Debian package, empty when it is not installed.
 deb_version() {
-  dpkg-query -W -f='${db:Status-Status} ${Version}\n' "$1" 2>/dev/null |
+  { dpkg-query -W -f='${db:Status-Status} ${Version}\n' "$1" 2>/dev/null || true; } |
     awk '$1 == "installed" { print $2 }'
 }
 
 # Source package version behind an installed binary package
 # (e.g. libfreetype-dev -> 2.12.1+dfsg-5+deb12u4).
 deb_source_version() {
-  dpkg-query -W -f='${db:Status-Status} ${source:Version}\n' "$1" 2>/dev/null |
+  { dpkg-query -W -f='${db:Status-Status} ${source:Version}\n' "$1" 2>/dev/null || true; } |
     awk '$1 == "installed" { print $2 }'
 }
 
-sha256_of() { sha256sum "$@" | sha256sum | cut -c1-16; }
+# Short digest of the contents of the given files.
+sha256_of() { cat "$@" | sha256sum | cut -c1-16; }

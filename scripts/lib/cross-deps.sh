@@ -12,10 +12,12 @@
 # package lists and cache under $PELMAR_DEPS/apt): the system's apt setup is
 # neither read nor changed.
 set -euo pipefail
+# shellcheck source=scripts/lib/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Bump when the build commands below change, to rebuild everything.
-RECIPE=1
+# Bump a library's number when its build commands below change: that
+# library is rebuilt on the next run.
+declare -A RECIPE=([freetype]=1 [libsodium]=1 [libmaxminddb]=2 [nlohmann_json]=1)
 
 PREFIX=$PELMAR_WIN64_PREFIX
 STAMPS=$PREFIX/.stamps
@@ -85,8 +87,9 @@ fetch_source() {
     say "$pkg $version is no longer in the archive, taking the newest $pkg"
     (cd "$dir" && run_logged "$log" apt_private source --download-only "$pkg")
   fi
-  dsc=$(ls "$dir"/"${pkg}"_*.dsc 2>/dev/null | head -n 1)
-  [ -n "$dsc" ] || die "apt-get source $pkg fetched no .dsc (see $log)"
+  local found=("$dir/${pkg}"_*.dsc)
+  dsc=${found[0]}
+  [ -f "$dsc" ] || die "apt-get source $pkg fetched no .dsc (see $log)"
   (cd "$dir" && run_logged "$log" dpkg-source --no-check -x "$(basename "$dsc")" src)
   basename "$dsc" .dsc | sed "s/^${pkg}_//"
 }
@@ -131,8 +134,11 @@ build_libsodium() {
   run_logged "$log" make -C "$src/_build" install
   rm -f "$PREFIX"/lib/libsodium.la
   # Headers declare nothing dllimport under GCC, but say it for other users.
+  # shellcheck disable=SC2016  # ${includedir} is pkg-config's, not ours
   sed -i 's|^Cflags: -I${includedir}$|Cflags: -I${includedir} -DSODIUM_STATIC|' \
     "$PREFIX/lib/pkgconfig/libsodium.pc"
+  grep -q '^Cflags: .*-DSODIUM_STATIC' "$PREFIX/lib/pkgconfig/libsodium.pc" ||
+    die "could not add -DSODIUM_STATIC to libsodium.pc"
 }
 
 build_libmaxminddb() {
@@ -140,10 +146,12 @@ build_libmaxminddb() {
   # mmdblookup is a command-line tool we do not ship; drop it.
   sed -i 's|^add_subdirectory(bin)|# add_subdirectory(bin)|' "$src/CMakeLists.txt"
   cmake_cross "$src" "$src/_build" "$log" -DBUILD_TESTING=OFF
-  # The generated .pc omits the Winsock library a static link needs.
-  sed -i 's|^Libs: -L${libdir} -lmaxminddb$|Libs: -L${libdir} -lmaxminddb\nLibs.private: -lws2_32|' \
+  # The generated .pc omits Winsock, which the static library needs in
+  # every link (there is no DLL here to carry the dependency).
+  # shellcheck disable=SC2016
+  sed -i 's|^Libs: -L${libdir} -lmaxminddb$|Libs: -L${libdir} -lmaxminddb -lws2_32|' \
     "$PREFIX/lib/pkgconfig/libmaxminddb.pc"
-  grep -q '^Libs.private: .*-lws2_32' "$PREFIX/lib/pkgconfig/libmaxminddb.pc" ||
+  grep -q '^Libs: .*-lws2_32' "$PREFIX/lib/pkgconfig/libmaxminddb.pc" ||
     die "could not add -lws2_32 to libmaxminddb.pc"
 }
 
@@ -151,7 +159,7 @@ build_one() {
   local name=$1 srcpkg=$2 hostpkg=$3 want built stamp log dir
   want=$(deb_source_version "$hostpkg")
   [ -n "$want" ] || die "$hostpkg is not installed (its version selects the $srcpkg source)"
-  stamp="$want recipe=$RECIPE"
+  stamp="$want recipe=${RECIPE[$name]}"
   if [ -f "$STAMPS/$name" ] && [ "$(head -n 1 "$STAMPS/$name")" = "$stamp" ]; then
     return 0
   fi
@@ -175,7 +183,7 @@ install_nlohmann_json() {
   local want stamp
   want=$(deb_version nlohmann-json3-dev)
   [ -n "$want" ] || die "nlohmann-json3-dev is not installed"
-  stamp="$want recipe=$RECIPE"
+  stamp="$want recipe=${RECIPE[nlohmann_json]}"
   if [ -f "$STAMPS/nlohmann_json" ] && [ "$(head -n 1 "$STAMPS/nlohmann_json")" = "$stamp" ]; then
     return 0
   fi
