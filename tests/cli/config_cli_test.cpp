@@ -21,7 +21,9 @@ std::string slurp(const std::string& path) {
 class ConfigCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / "pelmar-cli-config";
+        // ctest runs every test as its own process, in parallel: one folder each.
+        dir = fs::temp_directory_path() /
+              ("pelmar-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
