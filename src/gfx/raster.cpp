@@ -1,0 +1,188 @@
+#include "gfx/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+uint8_t coverageByte(float sum) {
+    float a = std::fabs(sum);
+    a = a < 1.0f ? a : 1.0f;
+    return uint8_t(a * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+void CoverageRaster::reset(int x0, int y0, int w, int h) {
+    // Rows of the previous fill that nobody read still hold cells.
+    for (; row_ < h_; ++row_) {
+        int lo = rowLo_[row_], hi = rowHi_[row_];
+        if (lo <= hi) std::fill_n(cells_.data() + size_t(row_) * stride_ + lo, hi - lo + 1, 0.0f);
+    }
+    ox_ = x0;
+    oy_ = y0;
+    w_ = std::max(w, 0);
+    h_ = std::max(h, 0);
+    stride_ = w_ + 2;
+    row_ = 0;
+    size_t need = size_t(stride_) * size_t(h_);
+    if (cells_.size() < need) cells_.resize(need, 0.0f);
+    if (rowLo_.size() < size_t(h_)) {
+        rowLo_.resize(h_);
+        rowHi_.resize(h_);
+    }
+    std::fill_n(rowLo_.begin(), h_, INT_MAX);
+    std::fill_n(rowHi_.begin(), h_, -1);
+}
+
+void CoverageRaster::line(double x0, double y0, double x1, double y1) {
+    x0 -= ox_;
+    x1 -= ox_;
+    y0 -= oy_;
+    y1 -= oy_;
+    if (y0 == y1) return;  // a horizontal edge covers no area
+    const double H = h_, W = w_;
+    if ((y0 <= 0 && y1 <= 0) || (y0 >= H && y1 >= H)) return;
+
+    // Only rows 0 .. H-1 are kept: cut the edge at their top and bottom.
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    auto clampRow = [&](double& x, double& y) {
+        double to = y < 0 ? 0 : y > H ? H : y;
+        if (to != y) {
+            x += (to - y) * dxdy;
+            y = to;
+        }
+    };
+    clampRow(x0, y0);
+    clampRow(x1, y1);
+
+    // Left of the region an edge still counts for every pixel to its right,
+    // exactly as if it ran down the left border; right of the region it
+    // counts for no pixel. So cut the edge where it crosses x = 0 and x = W,
+    // pin the left parts to x = 0 and drop the right parts.
+    if (x0 >= W && x1 >= W) return;
+    if (x0 <= 0 && x1 <= 0) {
+        lineInRegion(0, y0, 0, y1);
+        return;
+    }
+    double ts[4] = {0, 0, 0, 0};
+    int n = 1;
+    const double dx = x1 - x0;
+    if (dx != 0) {
+        for (double bound : {0.0, W}) {
+            double t = (bound - x0) / dx;
+            if (t > 0 && t < 1) ts[n++] = t;
+        }
+        if (n == 3 && ts[1] > ts[2]) std::swap(ts[1], ts[2]);
+    }
+    ts[n++] = 1;
+    const double dy = y1 - y0;
+    auto xAt = [&](double t) { return t == 1 ? x1 : x0 + t * dx; };
+    auto yAt = [&](double t) { return t == 1 ? y1 : y0 + t * dy; };
+    for (int k = 0; k + 1 < n; ++k) {
+        double ta = ts[k], tb = ts[k + 1];
+        if (x0 + 0.5 * (ta + tb) * dx >= W) continue;
+        double xa = std::clamp(xAt(ta), 0.0, W), xb = std::clamp(xAt(tb), 0.0, W);
+        lineInRegion(xa, yAt(ta), xb, yAt(tb));
+    }
+}
+
+// Both ends inside [0, W] × [0, H].
+void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
+    if (y0 == y1) return;
+    float dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0), W = w_;
+    const int rowEnd = std::min(int(std::ceil(y1)), h_);
+    double xa = x0;
+    for (int r = int(y0); r < rowEnd; ++r) {
+        double ya = std::max(double(r), y0), yb = std::min(r + 1.0, y1);
+        double xb = yb >= y1 ? x1 : std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
+        addSpan(r, xa, xb, dir * float(yb - ya));
+        xa = xb;
+    }
+}
+
+// The part of an edge inside one row: it runs from xa to xb and is d high
+// (signed by direction). Pixel k gets d times the share of its width that lies
+// right of the edge, averaged over the part; cell k stores the change of that
+// share from pixel k-1 to k, so the running sum rebuilds it.
+void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
+    float* c = cells_.data() + size_t(row) * stride_;
+    const double lo = std::min(xa, xb), hi = std::max(xa, xb);
+    const int j = int(lo);
+    int last;
+    if (hi <= j + 1) {
+        // Within one pixel (most edges): the share is 1 - (mean x - j).
+        float right = float(0.5 * (lo + hi) - j);
+        c[j] += d - d * right;
+        c[j + 1] += d * right;
+        last = j + 1;
+    } else {
+        // The edge's x is spread evenly over [lo, hi]. With
+        // phi(t) = mean of max(0, t - x), pixel k's share is
+        // phi(k+1) - phi(k), and cell k gets the second difference.
+        const double inv = 1 / (hi - lo), mid = 0.5 * (lo + hi);
+        auto phi = [&](double t) {
+            if (t <= lo) return 0.0;
+            if (t >= hi) return t - mid;
+            double u = t - lo;
+            return 0.5 * u * u * inv;
+        };
+        last = int(hi) + 1;
+        double p0 = 0, p1 = 0;  // phi(j-1), phi(j): both 0 since j <= lo
+        for (int k = j; k <= last; ++k) {
+            double p2 = phi(k + 1);
+            c[k] += d * float(p2 - 2 * p1 + p0);
+            p0 = p1;
+            p1 = p2;
+        }
+    }
+    rowLo_[row] = std::min(rowLo_[row], j);
+    rowHi_[row] = std::max(rowHi_[row], last);
+}
+
+bool CoverageRaster::next(CoverageRow& out) {
+    while (row_ < h_) {
+        const int r = row_++;
+        const int lo = rowLo_[r], hi = rowHi_[r];
+        if (lo > hi) continue;
+        float* c = cells_.data() + size_t(r) * stride_;
+        const int end = std::min(hi, w_ - 1);
+        spans_.clear();
+        float sum = 0;
+        int runX = lo;
+        uint8_t runCov = 0;
+        for (int i = lo; i <= end; ++i) {
+            float v = c[i];
+            if (v == 0) continue;  // coverage as the pixel before
+            c[i] = 0;
+            sum += v;
+            uint8_t cov = coverageByte(sum);
+            if (cov == runCov) continue;
+            if (runCov) spans_.push_back({ox_ + runX, i - runX, runCov});
+            runX = i;
+            runCov = cov;
+        }
+        // Past the last cell the coverage holds to the end of the row: zero for a
+        // closed outline, full where a shape runs off the right of the region.
+        if (runCov) spans_.push_back({ox_ + runX, w_ - runX, runCov});
+        if (hi > end) std::fill(c + std::max(end + 1, lo), c + hi + 1, 0.0f);
+        if (spans_.empty()) continue;
+        out.Y = oy_ + r;
+        out.Spans = spans_;
+        return true;
+    }
+    return false;
+}
+
+CoverageRaster& sharedRaster() {
+    thread_local CoverageRaster raster;
+    return raster;
+}

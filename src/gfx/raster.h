@@ -1,0 +1,54 @@
+// Anti-aliased polygon coverage by signed-area accumulation.
+//
+// Each edge adds, to every cell (pixel) it passes through, the signed area it
+// covers to its right within that cell's row, split between the cell and its
+// right neighbour so that one running sum along the row gives each pixel's
+// coverage. Coverage is min(1, |sum|): edges of the same winding saturate
+// where shapes overlap, opposite windings cancel (holes).
+//
+// The running sum yields runs of equal coverage, handed out as spans, so the
+// inside of a shape is blended run by run rather than pixel by pixel. The cell
+// buffer is cleared while it is read, so a reset costs nothing per pixel, and
+// every buffer only ever grows: after warm-up a fill allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Pixels X .. X+N-1 of a row share coverage Cov (1-255).
+struct CoverageSpan {
+    int X = 0, N = 0;
+    uint8_t Cov = 0;
+};
+
+struct CoverageRow {
+    int Y = 0;
+    std::span<const CoverageSpan> Spans;  // left to right, valid until the next row
+};
+
+class CoverageRaster {
+public:
+    // Starts a fill of the pixel region x0 .. x0+w-1, y0 .. y0+h-1. Lines are
+    // given in the same coordinates; what lies outside the region is clipped.
+    void reset(int x0, int y0, int w, int h);
+    // Adds one edge. Coordinates must be finite.
+    void line(double x0, double y0, double x1, double y1);
+    // The next row that has coverage, top to bottom; false after the last.
+    // Reading every row also leaves the raster clean for the next reset.
+    bool next(CoverageRow& row);
+
+private:
+    void lineInRegion(double x0, double y0, double x1, double y1);
+    void addSpan(int row, double xa, double xb, float d);
+
+    int ox_ = 0, oy_ = 0, w_ = 0, h_ = 0;
+    int stride_ = 0;  // w_ + 2: an edge on the right border writes two cells past it
+    int row_ = 0;     // next row to read
+    std::vector<float> cells_;
+    std::vector<int> rowLo_, rowHi_;  // touched cells of each row, lo > hi when none
+    std::vector<CoverageSpan> spans_;
+};
+
+// The thread's rasterizer, shared by every fill on that thread.
+CoverageRaster& sharedRaster();

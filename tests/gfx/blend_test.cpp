@@ -1,0 +1,99 @@
+// Per-pixel compositing: blendPx, overPremul, dotPx.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "gfx/canvas.h"
+#include "pixels.h"
+
+TEST(BlendPx, PremultipliedSourceOverRoundedToNearest) {
+    struct Case {
+        const char* name;
+        Px old;
+        Color col;
+        int cov;
+        Px want;
+    } cases[] = {
+        {"opaque white on transparent", clear, white, 255, {255, 255, 255, 255}},
+        {"half red on transparent", clear, {255, 0, 0, 128}, 255, {128, 0, 0, 128}},
+        {"half coverage of white on black", {0, 0, 0, 255}, white, 128, {128, 128, 128, 255}},
+        {"rounding of every channel", {10, 20, 30, 40}, {100, 50, 200, 255}, 77, {37, 29, 81, 105}},
+        {"coverage and alpha multiply", {0, 0, 0, 0}, {200, 100, 0, 102}, 128, {40, 20, 0, 51}},
+        {"alpha 0 leaves the pixel", {9, 8, 7, 200}, {255, 255, 255, 0}, 255, {9, 8, 7, 200}},
+        {"coverage x alpha truncating to 0 leaves it", {9, 8, 7, 200}, {255, 255, 255, 200}, 1, {9, 8, 7, 200}},
+        {"opaque source replaces", {9, 8, 7, 200}, {1, 2, 3, 255}, 255, {1, 2, 3, 255}},
+    };
+    for (const Case& c : cases) {
+        Image img(1, 1);
+        uint8_t* p = img.at(0, 0);
+        p[0] = uint8_t(c.old.R), p[1] = uint8_t(c.old.G), p[2] = uint8_t(c.old.B), p[3] = uint8_t(c.old.A);
+        blendPx(img, 0, 0, c.col, uint8_t(c.cov));
+        EXPECT_EQ(pixel(img, 0, 0), c.want) << c.name;
+    }
+}
+
+TEST(BlendPx, OutsideTheImageIsIgnored) {
+    Image img(2, 2);
+    for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, -1}, {0, 2}}) blendPx(img, x, y, white, 255);
+    EXPECT_EQ(drawnCount(img), 0);
+}
+
+TEST(OverPremul, CompositesPremultipliedLayer) {
+    Image dst(3, 1);
+    const uint8_t base[] = {200, 200, 200, 255, 10, 20, 30, 40, 0, 0, 0, 0};
+    std::copy(std::begin(base), std::end(base), dst.Pix.begin());
+    const uint8_t layer[] = {
+        100, 50, 0, 128,  // half-transparent over opaque grey
+        7, 7, 7, 0,       // alpha 0: skipped whatever its colour bytes
+        0, 0, 255, 255,   // opaque replaces
+    };
+    overPremul(dst, layer);
+    EXPECT_EQ(pixel(dst, 0, 0), (Px{200, 150, 100, 255}));
+    EXPECT_EQ(pixel(dst, 1, 0), (Px{10, 20, 30, 40}));
+    EXPECT_EQ(pixel(dst, 2, 0), (Px{0, 0, 255, 255}));
+}
+
+TEST(OverPremul, StopsAtTheShorterBuffer) {
+    Image dst(2, 1);
+    const uint8_t onePixel[] = {255, 255, 255, 255};
+    overPremul(dst, onePixel);
+    EXPECT_EQ(pixel(dst, 0, 0), (Px{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(dst, 1, 0), clear);
+
+    Image small(1, 1);
+    const uint8_t twoPixels[] = {255, 255, 255, 255, 255, 255, 255, 255};
+    overPremul(small, twoPixels);
+    EXPECT_EQ(pixel(small, 0, 0), (Px{255, 255, 255, 255}));
+}
+
+TEST(DotPx, DiscCoverageFromDistanceToPixelCentre) {
+    Canvas c = NewCanvas(nullptr, 10, 10, 1);
+    dotPx(c, white, false, 5, 5, 2);
+    EXPECT_EQ(pixel(c, 4, 4).A, 255);  // centre 0.71 away
+    EXPECT_EQ(pixel(c, 6, 5).A, 234);  // 1.58 away: 0.92 × 255 truncated
+    EXPECT_EQ(pixel(c, 7, 4), clear);  // 2.55 away
+    EXPECT_EQ(pixel(c, 5, 8), clear);
+}
+
+TEST(DotPx, SquareCoverageIsTheProductOfBothAxes) {
+    Canvas c = NewCanvas(nullptr, 10, 10, 1);
+    dotPx(c, white, true, 5.25, 5, 1);
+    EXPECT_EQ(pixel(c, 4, 4).A, 191);  // 0.75 × 1 × 255 truncated
+    EXPECT_EQ(pixel(c, 5, 4).A, 255);
+    EXPECT_EQ(pixel(c, 6, 5).A, 63);  // 0.25 × 1 × 255 truncated
+    EXPECT_EQ(pixel(c, 3, 5), clear);
+    EXPECT_EQ(pixel(c, 4, 6), clear);
+}
+
+TEST(DotPx, ClippedAtTheImageEdgesAndSafeForBadInput) {
+    Canvas c = NewCanvas(nullptr, 4, 4, 1);
+    dotPx(c, white, false, 0, 0, 3);
+    EXPECT_EQ(pixel(c, 0, 0).A, 255);
+    dotPx(c, white, false, 1e300, 0, 3);
+    dotPx(c, white, false, std::nan(""), 1, 1);
+    dotPx(c, white, true, 2, 2, std::numeric_limits<double>::infinity());
+    Canvas fresh = NewCanvas(nullptr, 4, 4, 1);
+    dotPx(fresh, white, false, 0, 0, 3);
+    EXPECT_EQ(c.Img->Pix, fresh.Img->Pix);
+}
