@@ -9,3 +9,6 @@ using Args = std::vector<std::string>;
 
 int cmdConfig(const Args& args);
 int cmdPieces(const Args& args);
+int cmdKeygen(const Args& args);
+int cmdSign(const Args& args);
+int cmdVerify(const Args& args);

@@ -23,6 +23,9 @@ struct Command {
 constexpr Command commands[] = {
     {"config", cmdConfig, "config IN OUT                 load, repair and save a configuration file"},
     {"pieces", cmdPieces, "pieces CONFIG [--dpi N]       list each piece with its style, visual and size"},
+    {"keygen", cmdKeygen, "keygen ROLE KEYFILE           make a release signing key; print its key-list line and id"},
+    {"sign", cmdSign, "sign --key KEYFILE ...        write the signed update manifest of a release"},
+    {"verify", cmdVerify, "verify FEED.json --keys ...   check an update manifest as the program does"},
 };
 
 int usage() {
