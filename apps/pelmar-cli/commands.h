@@ -12,3 +12,5 @@ int cmdPieces(const Args& args);
 int cmdKeygen(const Args& args);
 int cmdSign(const Args& args);
 int cmdVerify(const Args& args);
+int cmdWatchlist(const Args& args);
+int cmdGeo(const Args& args);

@@ -1,0 +1,84 @@
+// The geolocation service: the machine's established connections become
+// located, aggregated map points. It owns the IP-location database (fetched
+// monthly from the vendor), the home location and the freshness times.
+//
+// Two threads use it: the start-up task (download, open, home lookups) and
+// the user-interface thread (`start`, `snapshot`). `mu` guards every field
+// but the settings; network, file and spotter calls run without it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/data.h"
+#include "core/error.h"
+#include "services/geo_db.h"
+#include "services/http.h"
+
+struct spotter;
+
+struct GeoSnapshot {
+    std::optional<GeoPoint> home;
+    std::vector<GeoPoint> dests;
+    int conns = 0;
+    int flagged = 0;
+    std::string status;
+};
+
+struct geoSvc {
+    using Clock = std::chrono::system_clock;
+    using Time = Clock::time_point;
+
+    // Settings, fixed before `start`.
+    std::string dir;                               // the program's cache folder
+    std::string dbHost = "download.db-ip.com";     // the database vendor's download service
+    std::string echoHost = "api.ipify.org";        // answers with the caller's public address
+    HttpClient http;
+    std::function<Time()> now = [] { return Clock::now(); };  // tests move time by hand
+
+    std::mutex mu;
+    std::unique_ptr<GeoDB> db;
+    std::string status;
+    std::optional<GeoPoint> home;
+    std::unordered_map<std::string, std::optional<GeoPoint>> cache;  // address text -> place, or none
+    std::unordered_map<std::string, Time> seen, last;                // aggregation key -> first, last seen
+    bool wanted = false;
+
+    ~geoSvc();
+
+    // Starts the start-up task once per process.
+    void start();
+    void setStatus(const std::string& text);
+    void init();
+    Error downloadDB(const std::string& path);
+    std::optional<GeoPoint> lookupHome();
+    std::optional<GeoPoint> lookupLocked(const IPAddr& ip);
+    GeoSnapshot snapshot(Time tickTime, spotter* spot);
+
+    // Ends the start-up task's waiting (at exit and in tests).
+    void stop();
+
+    std::string dbPath() const;
+
+private:
+    bool sleepFor(std::chrono::seconds d);  // false when stopping
+    std::thread task_;
+    std::mutex stopMu_;
+    std::condition_variable stopCv_;
+    bool stopping_ = false;
+};
+
+inline constexpr std::string_view kGeoDownloading = "downloading location database\u2026";
+inline constexpr std::string_view kGeoUnavailable = "location database unavailable";
+inline constexpr std::string_view kGeoUnreadable = "location database unreadable";
+inline constexpr std::string_view kGeoLocating = "locating you\u2026";
+inline constexpr std::string_view kGeoHomeUnknown = "home location unknown";
+inline constexpr std::string_view kGeoNotLoaded = "location database not loaded";

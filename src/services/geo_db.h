@@ -1,0 +1,31 @@
+// The city-level IP-location database (MaxMind DB format), read through
+// libmaxminddb. Only the English names, the country code and the
+// coordinates of a record are read.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/data.h"
+#include "core/error.h"
+#include "services/ip_addr.h"
+
+class GeoDB {
+public:
+    ~GeoDB();
+    GeoDB(const GeoDB&) = delete;
+    GeoDB& operator=(const GeoDB&) = delete;
+
+    static std::unique_ptr<GeoDB> Open(const std::string& path, Error& err);
+
+    // The place of the address: latitude, longitude and label ("City, CC",
+    // the country's name, or its code). Nothing when the address has no
+    // record, the record is damaged, or both coordinates are exactly 0.
+    std::optional<GeoPoint> Lookup(const IPAddr& ip) const;
+
+private:
+    GeoDB() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
