@@ -1,6 +1,8 @@
 // The publisher's commands: release signing keys, signed update manifests,
 // and checking a manifest the way the program will.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ bool validRole(std::string_view role) {
 // SHA-256 (lower-case hex) and size of a file, read in pieces.
 Error hashFile(const std::string& path, std::string& sha256, int64_t& size) {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    if (!in) return {"open " + path + ": cannot read it"};
+    if (!in) return {"open " + path + ": " + std::strerror(errno)};
     Sha256 hash;
     std::vector<char> buf(65536);
     size = 0;
@@ -43,7 +45,7 @@ Error hashFile(const std::string& path, std::string& sha256, int64_t& size) {
         hash.update(std::string_view(buf.data(), size_t(n)));
         size += n;
     }
-    if (in.bad()) return {"read " + path + ": read error"};
+    if (in.bad()) return {"read " + path + ": " + std::strerror(errno)};
     sha256 = HexLower(hash.finish());
     return {};
 }

@@ -7,8 +7,9 @@
 #include "core/files.h"
 
 #ifdef _WIN32
-#include <sddl.h>
 #include <windows.h>
+// sddl.h needs windows.h first.
+#include <sddl.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>

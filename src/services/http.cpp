@@ -45,6 +45,9 @@ std::string HttpStatusLine(int status, std::string_view reason) {
             if (r.Status == status) reason = r.Text;
     }
     std::string line = FormatInt(status);
-    if (!reason.empty()) line += " " + std::string(reason);
+    if (!reason.empty()) {
+        line += ' ';
+        line += reason;
+    }
     return line;
 }

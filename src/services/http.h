@@ -55,8 +55,9 @@ struct HttpClient {
     // Returning false ends the exchange there, without an error.
     using BodyFn = std::function<bool(std::string_view chunk)>;
 
-    // A PEM file of certificates trusted besides the system's store, for a
-    // test's own local server. Verification itself is never turned off.
+    // Tests only: a PEM file of certificates trusted besides the system's
+    // store, for the test's own local server. Verification itself is never
+    // turned off.
     std::string ExtraCAFile;
 
     // GETs req.URL (http or https only, also for redirects), following up to
