@@ -4,6 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define PELMAR_AVX2_BLEND 1
+#endif
+
 #include "gfx/canvas.h"
 
 namespace {
@@ -11,25 +19,73 @@ namespace {
 // Larger fills are dropped rather than rasterized.
 constexpr double maxFillPixels = 16777216.0;  // 2^24
 
+// The translucent blend below in 16-bit lanes: k + old × ia is at most 65152,
+// and for every 16-bit x, x × 0x8081 >> 23 equals x ÷ 255 truncated.
+#if defined(PELMAR_AVX2_BLEND)
+// Eight pixels at a time, on processors that have AVX2 (the build targets
+// plain x86-64, so this is chosen at run time). Returns how many it blended.
+__attribute__((target("avx2"))) int blendRunAvx2(uint8_t* p, int n, const unsigned k[4], unsigned ia) {
+    const short k0 = short(k[0]), k1 = short(k[1]), k2 = short(k[2]), k3 = short(k[3]);
+    const __m256i vk = _mm256_setr_epi16(k0, k1, k2, k3, k0, k1, k2, k3, k0, k1, k2, k3, k0, k1, k2, k3);
+    const __m256i via = _mm256_set1_epi16(short(ia)), magic = _mm256_set1_epi16(short(0x8081)), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(p + 4 * i);
+        const __m256i old = _mm256_loadu_si256(at);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), via), vk);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), via), vk);
+        lo = _mm256_srli_epi16(_mm256_mulhi_epu16(lo, magic), 7);
+        hi = _mm256_srli_epi16(_mm256_mulhi_epu16(hi, magic), 7);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));  // unpack and pack both work per 128-bit half
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#endif
+
 // blendPx over n pixels that share the effective alpha a (coverage × colour
-// alpha ÷ 255). Same arithmetic, so the result is identical pixel for pixel.
+// alpha ÷ 255). Same arithmetic, so the result is identical pixel for pixel;
+// the inside of a shape is one long run, blended four pixels at a time.
 inline void blendRun(uint8_t* p, int n, Color c, unsigned a) {
     if (a == 0) return;
+    int i = 0;
     if (a == 255) {
         const uint8_t opaque[4] = {c.R, c.G, c.B, 255};
         uint32_t v;
         std::memcpy(&v, opaque, 4);
-        for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &v, 4);
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(int(v));
+        for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+#endif
+        for (; i < n; ++i) std::memcpy(p + 4 * i, &v, 4);
         return;
     }
     const unsigned ia = 255 - a;
-    const unsigned r = a * c.R + 127, g = a * c.G + 127, b = a * c.B + 127, al = a * 255 + 127;
-    for (int i = 0; i < n; ++i, p += 4) {
-        p[0] = uint8_t((r + p[0] * ia) / 255);
-        p[1] = uint8_t((g + p[1] * ia) / 255);
-        p[2] = uint8_t((b + p[2] * ia) / 255);
-        p[3] = uint8_t((al + p[3] * ia) / 255);
+    const unsigned k[4] = {a * c.R + 127, a * c.G + 127, a * c.B + 127, a * 255 + 127};
+#if defined(PELMAR_AVX2_BLEND)
+    if (n >= 8 && hasAvx2()) i = blendRunAvx2(p, n, k, ia);
+#endif
+#if defined(__SSE2__)
+    const __m128i vk = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), short(k[0]), short(k[1]), short(k[2]), short(k[3]));
+    const __m128i via = _mm_set1_epi16(short(ia)), magic = _mm_set1_epi16(short(0x8081)), zero = _mm_setzero_si128();
+    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
+    for (; i + 4 <= n; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 4 * i);
+        const __m128i old = _mm_loadu_si128(at);
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), via), vk);
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), via), vk);
+        _mm_storeu_si128(at, _mm_packus_epi16(div255(lo), div255(hi)));
     }
+#endif
+    for (uint8_t* q = p + 4 * i; i < n; ++i, q += 4)
+        for (int ch = 0; ch < 4; ++ch) q[ch] = uint8_t((k[ch] + q[ch] * ia) / 255);
 }
 
 }  // namespace

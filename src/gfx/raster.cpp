@@ -1,7 +1,6 @@
 #include "gfx/raster.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -17,9 +16,9 @@ uint8_t coverageByte(float sum) {
 
 void CoverageRaster::reset(int x0, int y0, int w, int h) {
     // Rows of the previous fill that nobody read still hold cells.
-    for (; row_ < h_; ++row_) {
-        int lo = rowLo_[row_], hi = rowHi_[row_];
-        if (lo <= hi) std::fill_n(cells_.data() + size_t(row_) * stride_ + lo, hi - lo + 1, 0.0f);
+    if (row_ < h_) {
+        for (const Touched& t : touched_)
+            if (t.row >= row_) std::fill(cells_.data() + size_t(t.row) * stride_ + t.lo, cells_.data() + size_t(t.row) * stride_ + t.hi + 1, 0.0f);
     }
     ox_ = x0;
     oy_ = y0;
@@ -27,14 +26,10 @@ void CoverageRaster::reset(int x0, int y0, int w, int h) {
     h_ = std::max(h, 0);
     stride_ = w_ + 2;
     row_ = 0;
-    size_t need = size_t(stride_) * size_t(h_);
+    grouped_ = false;
+    touched_.clear();
+    const size_t need = size_t(stride_) * size_t(h_);
     if (cells_.size() < need) cells_.resize(need, 0.0f);
-    if (rowLo_.size() < size_t(h_)) {
-        rowLo_.resize(h_);
-        rowHi_.resize(h_);
-    }
-    std::fill_n(rowLo_.begin(), h_, INT_MAX);
-    std::fill_n(rowHi_.begin(), h_, -1);
 }
 
 void CoverageRaster::line(double x0, double y0, double x1, double y1) {
@@ -144,36 +139,57 @@ void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
             p1 = p2;
         }
     }
-    rowLo_[row] = std::min(rowLo_[row], j);
-    rowHi_[row] = std::max(rowHi_[row], last);
+    touched_.push_back({row, j, last});
+}
+
+// A counting sort of the touched ranges: afterwards row r's ranges are
+// byRow_[rowStart_[r], rowStart_[r + 1]).
+void CoverageRaster::groupByRow() {
+    rowStart_.assign(size_t(h_) + 1, 0);
+    for (const Touched& t : touched_) ++rowStart_[t.row];
+    int end = 0;
+    for (int r = 0; r <= h_; ++r) rowStart_[r] = end += rowStart_[r];  // where each row ends
+    byRow_.resize(touched_.size());
+    for (auto t = touched_.rbegin(); t != touched_.rend(); ++t) byRow_[--rowStart_[t->row]] = *t;
+    grouped_ = true;
 }
 
 bool CoverageRaster::next(CoverageRow& out) {
+    if (!grouped_) groupByRow();
     while (row_ < h_) {
         const int r = row_++;
-        const int lo = rowLo_[r], hi = rowHi_[r];
-        if (lo > hi) continue;
+        Touched* first = byRow_.data() + rowStart_[r];
+        Touched* last = byRow_.data() + rowStart_[r + 1];
+        if (first == last) continue;
+        // A row has a handful of ranges, mostly in order already.
+        for (Touched* t = first + 1; t < last; ++t)
+            for (Touched* u = t; u > first && u[-1].lo > u->lo; --u) std::swap(u[-1], u[0]);
         float* c = cells_.data() + size_t(r) * stride_;
-        const int end = std::min(hi, w_ - 1);
         spans_.clear();
         float sum = 0;
-        int runX = lo;
+        int runX = 0, done = -1;  // cells up to `done` are read
         uint8_t runCov = 0;
-        for (int i = lo; i <= end; ++i) {
-            float v = c[i];
-            if (v == 0) continue;  // coverage as the pixel before
-            c[i] = 0;
-            sum += v;
-            uint8_t cov = coverageByte(sum);
-            if (cov == runCov) continue;
-            if (runCov) spans_.push_back({ox_ + runX, i - runX, runCov});
-            runX = i;
-            runCov = cov;
+        for (const Touched* t = first; t != last; ++t) {
+            const int from = std::max(t->lo, done + 1), to = std::min(t->hi, w_ - 1);
+            for (int i = from; i <= to; ++i) {
+                const float v = c[i];
+                if (v == 0) continue;  // coverage as the pixel before
+                c[i] = 0;
+                sum += v;
+                const uint8_t cov = coverageByte(sum);
+                if (cov == runCov) continue;
+                if (runCov) spans_.push_back({ox_ + runX, i - runX, runCov});
+                runX = i;
+                runCov = cov;
+            }
+            // Cells past the right border only ever held what the region
+            // cannot show.
+            if (t->hi >= w_) std::fill(c + std::max(from, w_), c + t->hi + 1, 0.0f);
+            done = std::max(done, t->hi);
         }
         // Past the last cell the coverage holds to the end of the row: zero for a
         // closed outline, full where a shape runs off the right of the region.
         if (runCov) spans_.push_back({ox_ + runX, w_ - runX, runCov});
-        if (hi > end) std::fill(c + std::max(end + 1, lo), c + hi + 1, 0.0f);
         if (spans_.empty()) continue;
         out.Y = oy_ + r;
         out.Spans = spans_;

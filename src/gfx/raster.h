@@ -6,8 +6,10 @@
 // coverage. Coverage is min(1, |sum|): edges of the same winding saturate
 // where shapes overlap, opposite windings cancel (holes).
 //
-// The running sum yields runs of equal coverage, handed out as spans, so the
-// inside of a shape is blended run by run rather than pixel by pixel. The cell
+// Every edge also records which cells of a row it touched. Between touched
+// cells the coverage cannot change, so the sweep visits only those cells and
+// hands out runs of equal coverage as spans: the inside of a shape is blended
+// run by run, and work follows the outline rather than the area. The cell
 // buffer is cleared while it is read, so a reset costs nothing per pixel, and
 // every buffer only ever grows: after warm-up a fill allocates nothing.
 #pragma once
@@ -39,14 +41,22 @@ public:
     bool next(CoverageRow& row);
 
 private:
+    struct Touched {
+        int row, lo, hi;  // cells lo .. hi of the row
+    };
+
     void lineInRegion(double x0, double y0, double x1, double y1);
     void addSpan(int row, double xa, double xb, float d);
+    void groupByRow();
 
     int ox_ = 0, oy_ = 0, w_ = 0, h_ = 0;
     int stride_ = 0;  // w_ + 2: an edge on the right border writes two cells past it
     int row_ = 0;     // next row to read
+    bool grouped_ = false;
     std::vector<float> cells_;
-    std::vector<int> rowLo_, rowHi_;  // touched cells of each row, lo > hi when none
+    std::vector<Touched> touched_;  // as the edges came
+    std::vector<Touched> byRow_;    // the same, grouped by row from rowStart_[r]
+    std::vector<int> rowStart_;     // h_ + 1 offsets into byRow_
     std::vector<CoverageSpan> spans_;
 };
 

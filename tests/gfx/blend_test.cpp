@@ -97,3 +97,22 @@ TEST(DotPx, ClippedAtTheImageEdgesAndSafeForBadInput) {
     dotPx(fresh, white, false, 0, 0, 3);
     EXPECT_EQ(c.Img->Pix, fresh.Img->Pix);
 }
+
+TEST(FillPx, RunsOfPixelsBlendExactlyAsBlendPx) {
+    // Fills blend whole runs at once (several pixels per step where the
+    // processor allows); every run length must give blendPx's bytes.
+    for (uint8_t alpha : {uint8_t(180), uint8_t(255)})
+        for (int w = 1; w <= 19; ++w) {
+            Canvas c = NewCanvas(nullptr, 24, 2, 1);
+            for (size_t i = 0; i < c.Img->Pix.size(); i += 4) {
+                const uint8_t a = uint8_t(i * 37 % 256);  // a varied, validly premultiplied background
+                c.Img->Pix[i] = uint8_t(a / 2), c.Img->Pix[i + 1] = uint8_t(a / 3), c.Img->Pix[i + 2] = a, c.Img->Pix[i + 3] = a;
+            }
+            Image want = *c.Img;
+            const Color col{200, 100, 50, alpha};
+            for (int x = 1; x < 1 + w; ++x) blendPx(want, x, 1, col, 255);
+            const P rect[4] = {{1, 1}, {1.0 + w, 1}, {1.0 + w, 2}, {1, 2}};
+            c.Poly(rect, col);
+            ASSERT_EQ(c.Img->Pix, want.Pix) << "width " << w << ", alpha " << int(alpha);
+        }
+}
