@@ -160,6 +160,18 @@ void fillPx(Canvas& c, const Polys& polys, Color col);
 template <Shader Sh>
 void fillPx(Canvas& c, const Polys& polys, Sh&& shader);
 
+// A colour that changes only from row to row (vertical gradients).
+template <class F>
+concept RowShader = std::is_invocable_r_v<Color, F&, int>;
+
+// fillPx with a shader of the row alone: asked once per row, and the row is
+// then blended run by run like a plain colour.
+template <RowShader Sh>
+void fillPxRows(Canvas& c, const Polys& polys, Sh&& rowColour);
+
+// Blends every span of a coverage row in one colour.
+void blendRow(Image& img, const CoverageRow& row, Color col);
+
 // Source-over of a non-premultiplied colour at coverage cov (0-255) onto the
 // premultiplied pixel, rounded to nearest; pixels outside the image are left.
 inline void blendPx(Image& img, int x, int y, Color c, uint8_t cov) {
@@ -200,6 +212,14 @@ void fillPx(Canvas& c, const Polys& polys, Sh&& shader) {
         for (const CoverageSpan& s : row.Spans)
             for (int x = s.X; x < s.X + s.N; ++x) blendPx(img, x, row.Y, shader(x, row.Y), s.Cov);
     }
+}
+
+template <RowShader Sh>
+void fillPxRows(Canvas& c, const Polys& polys, Sh&& rowColour) {
+    CoverageRaster* r = canvas_detail::rasterize(*c.Img, polys);
+    if (!r) return;
+    CoverageRow row;
+    while (r->next(row)) blendRow(*c.Img, row, rowColour(row.Y));
 }
 
 template <Shader Sh>

@@ -133,14 +133,15 @@ CoverageRaster* rasterize(const Image& img, const Polys& polys) {
 
 }  // namespace canvas_detail
 
+void blendRow(Image& img, const CoverageRow& row, Color col) {
+    uint8_t* line = img.at(0, row.Y);
+    for (const CoverageSpan& s : row.Spans) blendRun(line + 4 * size_t(s.X), s.N, col, unsigned(s.Cov) * col.A / 255);
+}
+
 void fillPx(Canvas& c, const Polys& polys, Color col) {
     if (col.A == 0) return;
-    Image& img = *c.Img;
-    CoverageRaster* r = canvas_detail::rasterize(img, polys);
+    CoverageRaster* r = canvas_detail::rasterize(*c.Img, polys);
     if (!r) return;
     CoverageRow row;
-    while (r->next(row)) {
-        uint8_t* line = img.at(0, row.Y);
-        for (const CoverageSpan& s : row.Spans) blendRun(line + 4 * size_t(s.X), s.N, col, unsigned(s.Cov) * col.A / 255);
-    }
+    while (r->next(row)) blendRow(*c.Img, row, col);
 }

@@ -168,7 +168,20 @@ TEST(Coverage, ShaderColoursEachCoveredPixelOfTheImage) {
     EXPECT_EQ(pixel(c, 5, 2), clear);
 }
 
-TEST(CoverageRaster, ARowsLeftUnreadDoNotLeakIntoTheNextFill) {
+TEST(Coverage, RowShaderMatchesThePixelShader) {
+    auto gradient = [](int y) { return Color{uint8_t(20 * y), 90, uint8_t(255 - 9 * y), uint8_t(100 + 5 * y)}; };
+    Canvas byPixel = NewCanvas(nullptr, 30, 20, 1), byRow = NewCanvas(nullptr, 30, 20, 1);
+    for (Canvas* c : {&byPixel, &byRow})
+        for (size_t i = 0; i < c->Img->Pix.size(); ++i) c->Img->Pix[i] = uint8_t(i % 4 == 3 ? 200 : i % 97);
+    Polys ps;
+    std::vector<P> tri = {{1.3, 0.4}, {28.7, 5.2}, {9.1, 19.6}};
+    std::copy(tri.begin(), tri.end(), ps.add(3).begin());
+    fillPx(byPixel, ps, [&](int, int y) { return gradient(y); });
+    fillPxRows(byRow, ps, gradient);
+    EXPECT_EQ(byRow.Img->Pix, byPixel.Img->Pix);
+}
+
+TEST(CoverageRaster, RowsLeftUnreadDoNotLeakIntoTheNextFill) {
     CoverageRaster r;
     r.reset(0, 0, 8, 8);
     auto addSquare = [&](double x, double y, double s) {
