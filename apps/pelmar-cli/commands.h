@@ -12,5 +12,6 @@ int cmdPieces(const Args& args);
 int cmdKeygen(const Args& args);
 int cmdSign(const Args& args);
 int cmdVerify(const Args& args);
+int cmdFonts(const Args& args);
 int cmdWatchlist(const Args& args);
 int cmdGeo(const Args& args);

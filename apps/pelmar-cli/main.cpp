@@ -26,6 +26,7 @@ constexpr Command commands[] = {
     {"keygen", cmdKeygen, "keygen ROLE KEYFILE           make a release signing key; print its key-list line and id"},
     {"sign", cmdSign, "sign --key KEYFILE ...        write the signed update manifest of a release"},
     {"verify", cmdVerify, "verify FEED.json --keys ...   check an update manifest as the program does"},
+    {"fonts", cmdFonts, "fonts OUT.png                 specimen sheet of every face, plain and with shadow"},
     {"geo", cmdGeo, "geo DB.mmdb ADDR...           look addresses up in a location database: label, latitude, longitude"},
     {"watchlist", cmdWatchlist, "watchlist [--file F] NAME...  the watchlist category and domain each name matches; --default prints the built-in file"},
 };
