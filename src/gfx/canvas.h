@@ -95,7 +95,7 @@ struct Canvas {
     void RoundRectShade(Sh&& shader, double x, double y, double w, double h, double r);
     // Outline of RoundRect(x, y, w, h, r), t device pixels thick. The inner
     // edge is the outline inset by t / S with radius max(0, r - t / S); a ring
-    // too thick to leave an inside is filled solid.
+    // too thick to leave an inside is filled solid. Nothing for w, h or t ≤ 0.
     void RoundRing(Color c, double x, double y, double w, double h, double r, double t);
     // Filled disc of max(16, min(64, 2·S·r)) vertices.
     void Circle(Color c, double cx, double cy, double r);

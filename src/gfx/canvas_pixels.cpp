@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "gfx/canvas.h"
 
@@ -53,7 +52,7 @@ std::shared_ptr<Image> Canvas::Crop(double h) const {
     if (!(n < Img->H)) return Img;
     const int rows = n > 0 ? int(n) : 0;
     auto out = std::make_shared<Image>(Img->W, rows);
-    std::memcpy(out->Pix.data(), Img->Pix.data(), out->Pix.size());
+    std::copy_n(Img->Pix.begin(), out->Pix.size(), out->Pix.begin());
     return out;
 }
 
