@@ -21,6 +21,26 @@ constexpr double maxFillPixels = 16777216.0;  // 2^24
 
 // The translucent blend below in 16-bit lanes: k + old × ia is at most 65152,
 // and for every 16-bit x, x × 0x8081 >> 23 equals x ÷ 255 truncated.
+#if defined(__SSE2__)
+// Four pixels at a time; returns how many it blended.
+int blendRunSse2(uint8_t* p, int n, const unsigned k[4], unsigned ia) {
+    const short k0 = short(k[0]), k1 = short(k[1]), k2 = short(k[2]), k3 = short(k[3]);
+    const __m128i vk = _mm_setr_epi16(k0, k1, k2, k3, k0, k1, k2, k3);
+    const __m128i via = _mm_set1_epi16(short(ia)), magic = _mm_set1_epi16(short(0x8081)), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 4 * i);
+        const __m128i old = _mm_loadu_si128(at);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), via), vk);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), via), vk);
+        lo = _mm_srli_epi16(_mm_mulhi_epu16(lo, magic), 7);
+        hi = _mm_srli_epi16(_mm_mulhi_epu16(hi, magic), 7);
+        _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 #if defined(PELMAR_AVX2_BLEND)
 // Eight pixels at a time, on processors that have AVX2 (the build targets
 // plain x86-64, so this is chosen at run time). Returns how many it blended.
@@ -69,21 +89,14 @@ inline void blendRun(uint8_t* p, int n, Color c, unsigned a) {
     }
     const unsigned ia = 255 - a;
     const unsigned k[4] = {a * c.R + 127, a * c.G + 127, a * c.B + 127, a * 255 + 127};
+    if (n >= 4) {  // short runs (a shape's edges) skip the vector set-up
 #if defined(PELMAR_AVX2_BLEND)
-    if (n >= 8 && hasAvx2()) i = blendRunAvx2(p, n, k, ia);
+        if (n >= 8 && hasAvx2()) i = blendRunAvx2(p, n, k, ia);
 #endif
 #if defined(__SSE2__)
-    const __m128i vk = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), short(k[0]), short(k[1]), short(k[2]), short(k[3]));
-    const __m128i via = _mm_set1_epi16(short(ia)), magic = _mm_set1_epi16(short(0x8081)), zero = _mm_setzero_si128();
-    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
-    for (; i + 4 <= n; i += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(p + 4 * i);
-        const __m128i old = _mm_loadu_si128(at);
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), via), vk);
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), via), vk);
-        _mm_storeu_si128(at, _mm_packus_epi16(div255(lo), div255(hi)));
-    }
+        i += blendRunSse2(p + 4 * i, n - i, k, ia);
 #endif
+    }
     for (uint8_t* q = p + 4 * i; i < n; ++i, q += 4)
         for (int ch = 0; ch < 4; ++ch) q[ch] = uint8_t((k[ch] + q[ch] * ia) / 255);
 }

@@ -93,8 +93,22 @@ void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
         std::swap(y0, y1);
         dir = -1;
     }
-    const double dxdy = (x1 - x0) / (y1 - y0), W = w_;
     const int rowEnd = std::min(int(std::ceil(y1)), h_);
+    if (x0 == x1) {
+        // Vertical (the sides of every rectangle): the same two cells in
+        // every row, split as addSpan would.
+        const int j = int(x0);
+        const float right = float(x0 - j);
+        for (int r = int(y0); r < rowEnd; ++r) {
+            const float d = dir * float(std::min(r + 1.0, y1) - std::max(double(r), y0));
+            float* c = cells_.data() + size_t(r) * stride_;
+            c[j] += d - d * right;
+            c[j + 1] += d * right;
+            touched_.push_back({r, j, j + 1});
+        }
+        return;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0), W = w_;
     double xa = x0;
     for (int r = int(y0); r < rowEnd; ++r) {
         double ya = std::max(double(r), y0), yb = std::min(r + 1.0, y1);
