@@ -133,6 +133,14 @@ void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
         c[j] += d - d * right;
         c[j + 1] += d * right;
         last = j + 1;
+    } else if (hi <= j + 2) {
+        // Across one pixel border (diagonal edges): the general case below
+        // worked out for three cells. A = phi(j + 1).
+        const double a = 0.5 * (j + 1 - lo) * (j + 1 - lo) / (hi - lo), mid = 0.5 * (lo + hi) - j;
+        c[j] += d * float(a);
+        c[j + 1] += d * float(2 - mid - 2 * a);
+        c[j + 2] += d * float(mid - 1 + a);
+        last = j + 2;
     } else {
         // The edge's x is spread evenly over [lo, hi]. With
         // phi(t) = mean of max(0, t - x), pixel k's share is
