@@ -17,7 +17,7 @@ set -euo pipefail
 
 # Bump a library's number when its build commands below change: that
 # library is rebuilt on the next run.
-declare -A RECIPE=([freetype]=1 [libsodium]=1 [libmaxminddb]=2 [nlohmann_json]=1)
+declare -A RECIPE=([freetype]=2 [libsodium]=1 [libmaxminddb]=2 [nlohmann_json]=1)
 
 PREFIX=$PELMAR_WIN64_PREFIX
 STAMPS=$PREFIX/.stamps
@@ -112,10 +112,12 @@ cmake_cross() {
 
 build_freetype() {
   local src=$1 log=$2
-  # No zlib/bzip2/png/harfbuzz/brotli: the built-in gzip reader covers the
-  # rare compressed font and the library needs nothing but itself.
+  # Compressed fonts go through the sysroot's static zlib: FreeType's own
+  # bundled copy would export the same symbols (crc32, inflate ...) as the
+  # zlib the program links for PNG and gzip, and the link would clash.
+  # No bzip2/png/harfbuzz/brotli.
   cmake_cross "$src" "$src/_build" "$log" \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 

@@ -56,13 +56,14 @@ project(pelmar_cross_check LANGUAGES C CXX)
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 find_package(Freetype REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(MAXMINDDB REQUIRED IMPORTED_TARGET libmaxminddb)
 add_executable(cross-check main.cpp)
 target_link_libraries(cross-check PRIVATE
-  Freetype::Freetype nlohmann_json::nlohmann_json PkgConfig::SODIUM PkgConfig::MAXMINDDB)
+  Freetype::Freetype ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::SODIUM PkgConfig::MAXMINDDB)
 EOF
 
 cat >"$work/main.cpp" <<'EOF'
