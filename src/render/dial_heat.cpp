@@ -38,7 +38,7 @@ void visHeat(Canvas& c, const PTheme& th, std::span<const series> ser, bool noVa
     // the half-angle is capped by the radius, so the arc stays shallow.
     const double R = 0.62 * W;
     const double beta = std::asin(std::min(1.0, (W / 2 - 6) / R));
-    if (!(beta > 0)) return;
+    if (!(beta > 0)) return;  // no room between the end margins
     const double start = -pi / 2 - beta, sweep = 2 * beta, end = start + sweep;
     const double cx = X + W / 2, cy = Y + 14 + R;
     const double t = std::min(13.0, 0.16 * H);
@@ -55,7 +55,7 @@ void visHeat(Canvas& c, const PTheme& th, std::span<const series> ser, bool noVa
     for (size_t i = 0; i < ser.size(); ++i) {
         const series& s = ser[i];
         const double ro = R - double(i) * (5 + t), ri = ro - t;
-        if (ri <= 0) break;
+        if (ri <= 0) break;  // as in the ring: bands past the centre are left out
         const double v = curOf(s);
         const Color track = lerpA(s.col, 0.14);
         for (int j = 0; j < segments; ++j) {

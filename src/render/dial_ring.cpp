@@ -2,7 +2,6 @@
 // "hud" form of three shield rings.
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "gfx/color_ops.h"
 #include "gfx/ptheme.h"
