@@ -206,7 +206,9 @@ bool CoverageRaster::next(CoverageRow& out) {
             }
             // Cells past the right border only ever held what the region
             // cannot show.
-            if (t->hi >= w_) std::fill(c + std::max(from, w_), c + t->hi + 1, 0.0f);
+            // A range inside one read before has nothing left to clear.
+            if (t->hi >= w_ && std::max(from, w_) <= t->hi)
+                std::fill(c + std::max(from, w_), c + t->hi + 1, 0.0f);
             done = std::max(done, t->hi);
         }
         // Past the last cell the coverage holds to the end of the row: zero for a
