@@ -1,0 +1,112 @@
+// One piece, one tick: resolve the look and size, lay out the parts, let
+// the painters draw, then the effects, the part rectangles and, in edit
+// mode, the overlay.
+#include <algorithm>
+
+#include "core/catalogue.h"
+#include "core/styles.h"
+#include "gfx/ptheme.h"
+#include "render/effects.h"
+#include "render/painters.h"
+#include "render/panel_cache.h"
+#include "render/piece.h"
+#include "render/series.h"
+
+namespace {
+
+// Drives pieces with these visuals show how full each drive is instead of
+// the read and write rates.
+bool driveVisual(std::string_view v) {
+    for (std::string_view d : {"led", "ring", "heat", "tape", "pips", "needle"})
+        if (v == d) return true;
+    return false;
+}
+
+// Label, graph, value, in that order; only into rectangles that can hold
+// something.
+void drawParts(Canvas& c, const PTheme& th, const PieceCfg& p, std::string_view visual, const Layout& lay,
+               const Data& d) {
+    const std::string_view src = p.Source;
+    if (src == "clock") {
+        drawClock(c, th, p, visual, lay.inside, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    if (src == "uptime") {
+        drawUptime(c, th, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    if (src == "cal") {
+        drawCalendar(c, th, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    const SourceInfo si = sourceInfo(src, d, th);
+    const Rect& L = lay.label;
+    const Rect& V = lay.value;
+    const Rect& G = lay.graph;
+    if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L.X, L.Y, L.W, L.H);
+    // The traffic map's own drawing (map and destination list) is not here
+    // yet: a map piece shows its panel and label.
+    if (src == "geo") return;
+    if (!G.Empty()) {
+        if (src == "disk" && driveVisual(visual)) {
+            const std::vector<series> drives = driveSeries(d, th);
+            drawVisual(c, th, visual, drives, V.Empty(), G.X, G.Y, G.W, G.H);
+        } else {
+            drawVisual(c, th, visual, si.ser, V.Empty(), G.X, G.Y, G.W, G.H);
+        }
+    }
+    if (!V.Empty()) {
+        if (!lay.left) drawValue(c, th, si.ser, lay.inside, visual, V.X, V.Y, V.W, V.H);
+        else if (!si.ser.empty()) drawValueLeft(c, th, V.X, V.Y, V.W, V.H, si.ser.front());
+    }
+}
+
+}  // namespace
+
+PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o) {
+    const PieceCfg::Resolved r = p.Resolve(o.defaultStyle);
+    const StyleDef& st = *r.Style;
+    double W = p.W, H = p.H;
+    if (W <= 0 || H <= 0) {
+        const SizeWH def = DefaultSize(p.Source, r.Visual, p.Parts, st);
+        W = def.W;
+        H = def.H;
+    }
+    const PTheme th =
+        MakePTheme(st, o.interactive || o.edit, fonts, p.Hue >= 0 ? p.Hue : o.hue, o.sat, o.panel);
+
+    Canvas c = NewCanvas(&fonts, W, H, o.scale);
+    // Without a drop shadow, texts on the see-through styles get a contrast
+    // shadow of their own.
+    c.Shadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
+
+    cachedPanel(c, th, W, H);
+    const Layout lay = layoutPiece(p, st, r.Visual, W, H);
+
+    if (st.Glow > 0 || o.shadow > 0) {
+        // The content goes onto a layer of its own so that glow and shadow
+        // can be laid under it.
+        Canvas content = NewCanvas(&fonts, W, H, o.scale);
+        content.Shadow = c.Shadow;
+        content.anim = c.anim;
+        drawParts(content, th, p, r.Visual, lay, d);
+        if (o.shadow > 0) shadowUnder(*c.Img, *content.Img, 3 * o.scale, 0, o.shadow);
+        if (st.Glow > 0) glowUnder(*c.Img, *content.Img, st.Glow * o.scale, 0.85);
+        overPremul(*c.Img, content.Img->Pix);
+    } else {
+        drawParts(c, th, p, r.Visual, lay, d);
+    }
+    if (st.ID == "term") scanlines(c, 0.78);
+
+    PieceOut out;
+    const Rect rects[] = {lay.label, lay.value, lay.graph};
+    for (size_t i = 0; i < PartOrder().size(); ++i) {
+        const Rect& rc = rects[i];
+        if (!p.Has(PartOrder()[i]) || rc.Empty()) continue;
+        out.Parts[std::string(PartOrder()[i])] = {rc.X * o.scale, rc.Y * o.scale, rc.W * o.scale, rc.H * o.scale};
+    }
+    if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
+    out.Img = c.Img;
+    out.Anim = c.anim;
+    return out;
+}
