@@ -15,3 +15,5 @@ int cmdVerify(const Args& args);
 int cmdFonts(const Args& args);
 int cmdWatchlist(const Args& args);
 int cmdGeo(const Args& args);
+int cmdRender(const Args& args);
+int cmdGallery(const Args& args);

@@ -29,6 +29,8 @@ constexpr Command commands[] = {
     {"fonts", cmdFonts, "fonts OUT.png                 specimen sheet of every face, plain and with shadow"},
     {"geo", cmdGeo, "geo DB.mmdb ADDR...           look addresses up in a location database: label, latitude, longitude"},
     {"watchlist", cmdWatchlist, "watchlist [--file F] NAME...  the watchlist category and domain each name matches; --default prints the built-in file"},
+    {"render", cmdRender, "render --config C.json --data D.json --piece ID ... --out P.png  one piece to PNG; prints its rectangles"},
+    {"gallery", cmdGallery, "gallery OUT.png [--scale S]   every source in every style on one sheet"},
 };
 
 int usage() {
