@@ -59,8 +59,10 @@ void visBars(Canvas& c, const PTheme& th, std::span<const series> ser, double X,
         const double colCount = std::ceil((band.X + band.W) * c.S) - firstCol + 1;
         std::vector<Color>& cols = columnScratch();
         cols.assign(size_t(clampf(colCount, 0, 1 << 24)), Color{});
+        // Oldest first: the rasterizer expects shapes in a row mostly left
+        // to right.
         ShapeBatch b(c);
-        for (size_t j = 0; j < bars; ++j) {
+        for (size_t j = bars; j-- > 0;) {
             // Even a zero shows a sliver.
             const double h = std::max(1.0, barValue(s.hist, j) * band.H);
             const double left = band.X + band.W - double(j + 1) * pitch + barGap;
