@@ -13,6 +13,8 @@ int cmdKeygen(const Args& args);
 int cmdSign(const Args& args);
 int cmdVerify(const Args& args);
 int cmdFonts(const Args& args);
+int cmdSettings(const Args& args);
+int cmdIcon(const Args& args);
 int cmdWatchlist(const Args& args);
 int cmdGeo(const Args& args);
 int cmdRender(const Args& args);

@@ -27,8 +27,10 @@ constexpr Command commands[] = {
     {"sign", cmdSign, "sign --key KEYFILE ...        write the signed update manifest of a release"},
     {"verify", cmdVerify, "verify FEED.json --keys ...   check an update manifest as the program does"},
     {"fonts", cmdFonts, "fonts OUT.png                 specimen sheet of every face, plain and with shadow"},
+    {"settings", cmdSettings, "settings --config C.json ... --out P.png  settings window image; prints its hit list"},
     {"geo", cmdGeo, "geo DB.mmdb ADDR...           look addresses up in a location database: label, latitude, longitude"},
     {"watchlist", cmdWatchlist, "watchlist [--file F] NAME...  the watchlist category and domain each name matches; --default prints the built-in file"},
+    {"icon", cmdIcon, "icon --config C.json --px N --out P.png  tray icon picture"},
     {"render", cmdRender, "render --config C.json --data D.json --piece ID ... --out P.png  one piece to PNG; prints its rectangles"},
     {"gallery", cmdGallery, "gallery OUT.png [--scale S]   every source in every style on one sheet"},
 };
