@@ -61,6 +61,19 @@ void drawParts(Canvas& c, const PTheme& th, const PieceCfg& p, std::string_view 
     }
 }
 
+// A transparent layer the size of `like`. Its memory is kept for the next
+// render: a fresh image of a few hundred kilobytes each time costs more in
+// page faults than the clearing itself.
+Canvas contentLayer(const Image& like) {
+    thread_local std::shared_ptr<Image> layer = std::make_shared<Image>();
+    layer->W = like.W;
+    layer->H = like.H;
+    layer->Pix.assign(like.Pix.size(), 0);
+    Canvas c;
+    c.Img = layer;
+    return c;
+}
+
 }  // namespace
 
 PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o) {
@@ -86,7 +99,9 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (st.Glow > 0 || o.shadow > 0) {
         // The content goes onto a layer of its own so that glow and shadow
         // can be laid under it.
-        Canvas content = NewCanvas(&fonts, W, H, o.scale);
+        Canvas content = contentLayer(*c.Img);
+        content.S = o.scale;
+        content.F = &fonts;
         content.Shadow = c.Shadow;
         content.anim = c.anim;
         drawParts(content, th, p, r.Visual, lay, d);
