@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -272,4 +273,28 @@ TEST(RenderPiece, TinyAndHugeSizes) {
         PieceOut huge = RenderPiece(p, h.d, testFonts(), o);
         EXPECT_EQ(huge.Img->H, 2000) << style;
     }
+}
+
+// The contrast shadow under texts: on for the see-through glass panel below
+// opacity 0.35 when there is no drop shadow. Its footprint is the pixels the
+// label changes on the bare panel; the shadow adds a dark fringe to it.
+TEST(RenderPiece, GlassTextsCarryAShadowBelowPanelOpacity035) {
+    auto footprint = [](double panel) {
+        RenderOpts o = opts(2);
+        o.shadow = 0;
+        o.panel = panel;
+        PieceCfg p = piece("cpu", {"label"}, "glass");
+        p.W = 180;
+        p.H = 64;
+        PieceOut label = RenderPiece(p, Data{}, testFonts(), o);
+        p.Parts.clear();
+        PieceOut bare = RenderPiece(p, Data{}, testFonts(), o);
+        int n = 0;
+        for (size_t i = 0; i < label.Img->Pix.size(); i += 4)
+            n += std::memcmp(&label.Img->Pix[i], &bare.Img->Pix[i], 4) != 0;
+        return n;
+    };
+    const int shadowed = footprint(0.3), plain = footprint(0.35);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(shadowed, plain * 11 / 10);
 }
