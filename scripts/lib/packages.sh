@@ -21,6 +21,8 @@ PACKAGES=(
   libfreetype-dev libsodium-dev libmaxminddb-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # benchmark-only: the canvas and text benchmarks compare against Cairo
+  libcairo2-dev
   # the tests' own HTTPS server
   libssl-dev
   # keys, certificates
