@@ -12,6 +12,7 @@
 
 #include "core/num.h"
 #include "services/http.h"
+#include "services/quote.h"
 
 namespace {
 
@@ -127,15 +128,16 @@ void initCurlOnce() {
 
 Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& body) const {
     initCurlOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    // Declared before the handle, which may use both until it is cleaned up.
+    char errbuf[CURL_ERROR_SIZE];
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
     for (const HttpHeader& h : req.Headers) {
-        curl_slist* more = curl_slist_append(headers.get(), (h.Name + ": " + h.Value).c_str());
-        if (!more) return {"out of memory"};
-        headers.release();
-        headers.reset(more);
+        curl_slist* grown = curl_slist_append(headers.get(), (h.Name + ": " + h.Value).c_str());
+        if (!grown) return {"out of memory"};
+        (void)headers.release();  // `grown` is the same list (or its first node)
+        headers.reset(grown);
     }
-    char errbuf[CURL_ERROR_SIZE];
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     CURL* c = curl.get();
     if (!c) return {"out of memory"};
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -165,7 +167,7 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
         if (hop.Stopped) return {};
         if (!hop.RedirectTo.empty()) {
             if (redirects == kMaxRedirects) return {"stopped after " + FormatInt(kMaxRedirects) + " redirects"};
-            if (!resolve(url, hop.RedirectTo, url)) return {"bad redirect location " + hop.RedirectTo};
+            if (!resolve(url, hop.RedirectTo, url)) return {"bad redirect location " + Quote(hop.RedirectTo)};
             continue;
         }
         if (rc != CURLE_OK) return {errbuf[0] ? errbuf : curl_easy_strerror(rc)};

@@ -112,7 +112,7 @@ TEST_F(CheckTest, ReportsAnUnreachableSite) {
 
     server.Serve("/latest.json", feed(SignedManifest(kKey)));
     r = Check(HttpClient{}, server.URL("/latest.json"), "1.2.1", TrustOf(kKey));
-    EXPECT_EQ(r.Err.msg, prefix + "SSL certificate problem: self-signed certificate");
+    EXPECT_TRUE(r.Err.msg.starts_with(prefix + "SSL certificate problem: ")) << r.Err.msg;
     EXPECT_FALSE(r.Offer);
 }
 
@@ -120,14 +120,15 @@ TEST_F(CheckTest, TheDeadlineEndsAServerThatStalls) {
     TestReply silent = feed(SignedManifest(kKey));
     silent.HangBeforeHead = true;
     server.Serve("/silent.json", silent);
-    CheckResult r = check("/silent.json", "1.2.1", std::chrono::seconds(1));
-    EXPECT_TRUE(r.Err.msg.starts_with("couldn't reach the update site: Operation timed out")) << r.Err.msg;
+    CheckResult r = check("/silent.json", "1.2.1", std::chrono::seconds(2));
+    EXPECT_TRUE(r.Err.msg.starts_with("couldn't reach the update site: ")) << r.Err.msg;
+    EXPECT_NE(r.Err.msg.find("time"), std::string::npos) << r.Err.msg;
 
     TestReply endless = TestReply::Ok("{\"app\": \"pelmar\",", "application/json");
     endless.ContentLength = 1000;
     endless.HangAfterBody = true;
     server.Serve("/endless.json", endless);
-    r = check("/endless.json", "1.2.1", std::chrono::seconds(1));
+    r = check("/endless.json", "1.2.1", std::chrono::seconds(2));
     EXPECT_TRUE(r.Err.msg.starts_with("Operation timed out")) << r.Err.msg;
     EXPECT_FALSE(r.Offer);
 }

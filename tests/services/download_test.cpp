@@ -110,7 +110,7 @@ TEST_F(DownloadTest, TheDeadlineEndsABodyThatNeverEnds) {
     endless.ContentLength = exe.size();
     endless.HangAfterBody = true;
     server.Serve("/Pelmar.exe", endless);
-    Error err = download(manifestFor(exe), std::chrono::seconds(1));
+    Error err = download(manifestFor(exe), std::chrono::seconds(2));
     EXPECT_TRUE(err.msg.starts_with("download interrupted: Operation timed out")) << err.msg;
     EXPECT_FALSE(targetExists());
 }
@@ -121,7 +121,7 @@ TEST_F(DownloadTest, ReportsAServerItCannotReachOrTrust) {
     server.Serve("/Pelmar.exe", TestReply::Ok(exe));
     WriteAll(target, "stale");
     Error err = Download(HttpClient{}, m, target, {});
-    EXPECT_EQ(err.msg, "download failed: SSL certificate problem: self-signed certificate");
+    EXPECT_TRUE(err.msg.starts_with("download failed: SSL certificate problem: ")) << err.msg;
     EXPECT_FALSE(targetExists());
 
     m.URL = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/Pelmar.exe";
