@@ -189,6 +189,8 @@ inline void blendPx(Image& img, int x, int y, Color c, uint8_t cov) {
 // Anti-aliased disc (or square) of radius r centred on (cx, cy) in pixels,
 // computed per pixel without the rasterizer.
 void dotPx(Canvas& c, Color col, bool square, double cx, double cy, double r);
+// The same on a bare image, for layers drawn outside any canvas.
+void dotPx(Image& img, Color col, bool square, double cx, double cy, double r);
 // Composites premultiplied RGBA bytes of the same layout over the image, for
 // as many pixels as both hold.
 void overPremul(Image& dst, std::span<const uint8_t> src);

@@ -56,9 +56,10 @@ std::shared_ptr<Image> Canvas::Crop(double h) const {
     return out;
 }
 
-void dotPx(Canvas& c, Color col, bool square, double cx, double cy, double r) {
+void dotPx(Canvas& c, Color col, bool square, double cx, double cy, double r) { dotPx(*c.Img, col, square, cx, cy, r); }
+
+void dotPx(Image& img, Color col, bool square, double cx, double cy, double r) {
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return;
-    Image& img = *c.Img;
     // Pixels past r + 1 from the centre get no coverage: only visit the box.
     const double bx0 = std::max(std::floor(cx - r - 1), 0.0), bx1 = std::min(std::ceil(cx + r + 1), double(img.W));
     const double by0 = std::max(std::floor(cy - r - 1), 0.0), by1 = std::min(std::ceil(cy + r + 1), double(img.H));

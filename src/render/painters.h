@@ -61,6 +61,12 @@ void analogClock(Canvas& c, const PTheme& th, const LocalTime& t, bool secs, dou
 void drawCalendar(Canvas& c, const PTheme& th, const Data& d, Rect label, Rect value, Rect graph);
 void drawUptime(Canvas& c, const PTheme& th, const Data& d, Rect label, Rect value, Rect graph);
 
+// ---- Traffic map ----
+// The map fills the largest rectangle of its aspect centred in the one given;
+// the list shows what fits in its rectangle.
+void visMap(Canvas& c, const PTheme& th, const Data& d, double X, double Y, double W, double H);
+void drawGeoList(Canvas& c, const PTheme& th, const Data& d, double X, double Y, double W, double H);
+
 // ---- Edit overlay ----
 void drawEdit(Canvas& c, const PTheme& th, const PieceCfg& p, bool inside, bool left, bool selected, PieceOut& out,
               double W, double H, Rect label, Rect value, Rect graph);

@@ -7,6 +7,7 @@
 #include "core/styles.h"
 #include "gfx/ptheme.h"
 #include "render/effects.h"
+#include "render/geo_anim.h"
 #include "render/painters.h"
 #include "render/panel_cache.h"
 #include "render/piece.h"
@@ -44,9 +45,11 @@ void drawParts(Canvas& c, const PTheme& th, const PieceCfg& p, std::string_view 
     const Rect& V = lay.value;
     const Rect& G = lay.graph;
     if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L.X, L.Y, L.W, L.H);
-    // The traffic map's own drawing (map and destination list) is not here
-    // yet: a map piece shows its panel and label.
-    if (src == "geo") return;
+    if (src == "geo") {
+        if (!G.Empty()) visMap(c, th, d, G.X, G.Y, G.W, G.H);
+        if (!V.Empty()) drawGeoList(c, th, d, V.X, V.Y, V.W, V.H);
+        return;
+    }
     if (!G.Empty()) {
         if (src == "disk" && driveVisual(visual)) {
             const std::vector<series> drives = driveSeries(d, th);
@@ -89,6 +92,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         MakePTheme(st, o.interactive || o.edit, fonts, p.Hue >= 0 ? p.Hue : o.hue, o.sat, o.panel);
 
     Canvas c = NewCanvas(&fonts, W, H, o.scale);
+    if (o.animate && p.Source == "geo") c.anim = std::make_shared<GeoAnim>();
     // Without a drop shadow, texts on the see-through styles get a contrast
     // shadow of their own.
     c.Shadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));

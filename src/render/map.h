@@ -1,0 +1,71 @@
+// The traffic map's shared pieces: where the world goes in a rectangle, the
+// land mask, the cached layer of land dots and the destination list's rows.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/data.h"
+#include "gfx/canvas.h"
+#include "gfx/ptheme.h"
+
+// ---- Projection ----
+
+// The map is equirectangular over longitudes 180 W..180 E and latitudes
+// 80 N..56 S, so its sides are in the ratio 360 : 136.
+inline constexpr double kMapAspect = 360.0 / 136.0;
+
+// The largest map of that aspect inside the rectangle, centred in it.
+Rect fitMap(double X, double Y, double W, double H);
+// Where a place lands on the fitted map.
+P project(const Rect& map, double lat, double lon);
+
+// ---- Land ----
+
+inline constexpr int kMaskCols = 720, kMaskRows = 360;
+// Whether the half-degree cell is land; false outside the table.
+bool landCell(int col, int row);
+
+// What a land layer depends on: the fitted map (its position too, since the
+// layer is laid at it), the scale, the style and the dot colour.
+struct mapKey {
+    double x, y, w, h;
+    double s;
+    std::string style;
+    Color col;
+    bool operator==(const mapKey&) const = default;
+};
+
+// The land dots of one fitted map, in an image whose top-left pixel is
+// (X, Y) on the canvas.
+struct MapLayer {
+    int X = 0, Y = 0;
+    Image Img;
+};
+
+// The land layer for the fitted map rectangle, drawn once and then taken
+// from a process-wide cache of at most 13 layers, emptied when a 14th
+// would be added. Used by the user-interface thread only.
+std::shared_ptr<const MapLayer> mapLayer(const Canvas& c, const PTheme& th, double X, double Y, double W, double H);
+size_t mapLayerCacheSize();
+
+// ---- Destination list ----
+
+// One shown entry of the list, before measuring: a flagged row across the
+// whole width, or an unflagged entry in one column of the rows below.
+struct geoRow {
+    int row = 0, column = 0;
+    bool flagged = false;
+    std::string tag;   // flagged: the category's short tag, or "+N" on the overflow row
+    std::string text;  // flagged: host, process and place; unflagged: the place
+    std::string proc;  // unflagged: the busiest process
+    int count = 0;
+    Color col;  // flagged: the flag colour
+};
+
+// The entries that fit W × H: flagged ones first, busiest first, each group
+// in rows of 16 units; unflagged ones in one column, or two from W = 260.
+// `upper` writes hosts, processes and places in upper case.
+std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, double H, bool upper);

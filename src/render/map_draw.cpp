@@ -1,0 +1,176 @@
+// The traffic map: land dots, home, one point per located destination with
+// its arc from home and its travelling dot, freshness rings, the status line
+// and the database attribution.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "gfx/color_ops.h"
+#include "gfx/fonts.h"
+#include "gfx/text.h"
+#include "render/faces.h"
+#include "render/geo_anim.h"
+#include "render/graph_batch.h"
+#include "render/map.h"
+#include "render/painters.h"
+
+namespace {
+
+// Premultiplied source-over of the layer at its place, clipped to the image.
+void composite(Image& dst, const MapLayer& layer) {
+    const Image& src = layer.Img;
+    const int x0 = std::max(0, layer.X), x1 = std::min(dst.W, layer.X + src.W);
+    const int y0 = std::max(0, layer.Y), y1 = std::min(dst.H, layer.Y + src.H);
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* s = src.at(x0 - layer.X, y - layer.Y);
+        uint8_t* d = dst.at(x0, y);
+        for (int x = x0; x < x1; ++x, s += 4, d += 4) {
+            const unsigned a = s[3];
+            if (a == 0) continue;
+            const unsigned ia = 255 - a;
+            for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
+        }
+    }
+}
+
+// Short ticks on the map's edges at every 30 degrees of longitude and at
+// 60 N, 30 N, the equator and 30 S.
+void graticule(Canvas& c, const PTheme& th, const Rect& m) {
+    ShapeBatch ticks(c);
+    const double bottom = m.Y + m.H;
+    for (int lon = -150; lon <= 150; lon += 30) {
+        const double x = project(m, 0, lon).X;
+        ticks.line({x, bottom}, {x, bottom + 3}, 1);
+    }
+    for (int lat : {60, 30, 0, -30}) {
+        const double y = project(m, lat, 0).Y;
+        ticks.line({m.X - 3, y}, {m.X, y}, 1);
+    }
+    ticks.fill(lerpA(th.Text, 0.5));
+}
+
+// The drawing order: unflagged before flagged, quiet before busy, so that
+// what matters most ends up on top. Kept between renders.
+std::vector<const GeoPoint*>& drawOrder(std::span<const GeoPoint> dests) {
+    thread_local std::vector<const GeoPoint*> order;
+    order.clear();
+    for (const GeoPoint& g : dests) order.push_back(&g);
+    // Ties keep the snapshot's order, so equal inputs draw equal images.
+    std::sort(order.begin(), order.end(), [](const GeoPoint* a, const GeoPoint* b) {
+        const bool fa = !a->Flag.empty(), fb = !b->Flag.empty();
+        if (fa != fb) return fb;
+        if (a->Count != b->Count) return a->Count < b->Count;
+        return a < b;
+    });
+    return order;
+}
+
+// The quadratic arc from home to the destination, bowed upwards by 0.35 of
+// its length, as 25 points.
+std::array<P, 25> arcPoints(P home, P ctl, P dest) {
+    std::array<P, 25> pts;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const double t = double(i) / 24, q = 1 - t;
+        pts[i] = {q * q * home.X + 2 * t * q * ctl.X + t * t * dest.X,
+                  q * q * home.Y + 2 * t * q * ctl.Y + t * t * dest.Y};
+    }
+    return pts;
+}
+
+std::vector<P>& ringScratch() {
+    thread_local std::vector<P> pts;
+    return pts;
+}
+
+void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, const GeoPoint& g, double maxCount,
+                 Color arcCol, Color markCol) {
+    double C = g.Count / maxCount;
+    const bool flagged = !g.Flag.empty();
+    if (flagged) {
+        arcCol = markCol = FlagColor(g.Flag);
+        C = std::max(C, 0.6);
+    }
+    const P at = project(m, g.Lat, g.Lon);
+    if (d.Home) {
+        const P home = project(m, d.Home->Lat, d.Home->Lon);
+        const double dist = std::hypot(at.X - home.X, at.Y - home.Y);
+        const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * dist};
+        if (dist > 2) {
+            const auto pts = arcPoints(home, ctl, at);
+            c.Stroke(pts, lerpA(arcCol, 0.3 * g.Fresh + 0.45 * C + 0.25), 0.8 + 1.2 * C);
+            const double S = c.S;
+            const animArc arc{{home.X * S, home.Y * S}, {ctl.X * S, ctl.Y * S}, {at.X * S, at.Y * S},
+                              (1.4 + C) * S, seed(g.Label)};
+            if (c.anim) c.anim->arcs.push_back(arc);
+            else arc.draw(*c.Img, d.Anim);
+        }
+    }
+    if (g.Fresh > 0) {
+        // A new place's ring grows from 4 to 14 units as it fades.
+        std::vector<P>& ring = ringScratch();
+        circleBase(ring, 24, at.X, at.Y, 4 + 10 * (1 - g.Fresh));
+        c.Stroke(ring, lerpA(markCol, g.Fresh), 1.2);
+    }
+    if (flagged) {
+        const std::array<P, 2> down{P{at.X - 3.6, at.Y - 3.6}, P{at.X + 3.6, at.Y + 3.6}};
+        const std::array<P, 2> up{P{at.X + 3.6, at.Y - 3.6}, P{at.X - 3.6, at.Y + 3.6}};
+        c.Stroke(down, markCol, 1.8);
+        c.Stroke(up, markCol, 1.8);
+    } else {
+        dotPx(c, markCol, isStyle(th, "term"), at.X * c.S, at.Y * c.S, (1.8 + 1.6 * C) * c.S);
+    }
+}
+
+}  // namespace
+
+Rect fitMap(double X, double Y, double W, double H) {
+    double MW = W, MH = W / kMapAspect;
+    if (H < MH) {
+        MH = H;
+        MW = kMapAspect * H;
+    }
+    return {X + (W - MW) / 2, Y + (H - MH) / 2, MW, MH};
+}
+
+P project(const Rect& m, double lat, double lon) {
+    return {m.X + (lon + 180) / 360 * m.W, m.Y + (80 - lat) / 136 * m.H};
+}
+
+void visMap(Canvas& c, const PTheme& th, const Data& d, double X, double Y, double W, double H) {
+    const Rect m = fitMap(X, Y, W, H);
+    const double bottom = m.Y + m.H;
+    composite(*c.Img, *mapLayer(c, th, m.X, m.Y, m.W, m.H));
+    if (isStyle(th, "hud") || isStyle(th, "gauge")) graticule(c, th, m);
+
+    const std::vector<const GeoPoint*>& order = drawOrder(d.Dests);
+    int maxCount = 1;
+    for (const GeoPoint* g : order) maxCount = std::max(maxCount, g->Count);
+    const Color arcCol = th.A;
+    const Color markCol = isStyle(th, "term") ? HSL(255, th.Hue, 0.6, 0.85) : th.A2;
+    for (const GeoPoint* g : order) {
+        // An unlocated place (a flagged address the database does not know)
+        // is only listed.
+        if (g->Lat == 0 && g->Lon == 0) continue;
+        destination(c, th, d, m, *g, maxCount, arcCol, markCol);
+    }
+
+    if (d.Home) {
+        const P home = project(m, d.Home->Lat, d.Home->Lon);
+        const std::array<P, 4> diamond{P{home.X, home.Y - 5}, P{home.X + 5, home.Y}, P{home.X, home.Y + 5},
+                                       P{home.X - 5, home.Y}};
+        c.Poly(diamond, th.A);
+        if (c.anim) {
+            c.anim->home = {home.X * c.S, home.Y * c.S};
+            c.anim->hasHome = true;
+            c.anim->col = th.A;
+            c.anim->s = c.S;
+        } else {
+            homePulse(c, th.A, home.X, home.Y, 1, d.Anim);
+        }
+    }
+    if (!d.GeoStatus.empty()) Text(c, th.FSub, d.GeoStatus, th.Text2, 0, 10, m.X + 4, bottom - 4, 0.4);
+    if (c.F)
+        Text(c, c.F->Regular, "IP geolocation by DB-IP", lerpA(th.Text3, 0.8), 2, 7.5, m.X + m.W - 2, bottom - 2,
+             0);
+}
