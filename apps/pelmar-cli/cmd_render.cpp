@@ -18,6 +18,7 @@
 #include "flags.h"
 #include "gfx/fonts/load_fonts.h"
 #include "gfx/png.h"
+#include "render/geo_anim.h"
 #include "render/piece.h"
 
 namespace {
@@ -101,7 +102,9 @@ int cmdRender(const Args& args) {
     o.interactive = !cfg.Locked;
     o.edit = edit;
     o.selected = selected;
-    o.animate = piece->Source == "geo";
+    // A map with --frame is drawn as the program animates it: the still
+    // image, then the frame of that instant over it.
+    o.animate = piece->Source == "geo" && !std::isnan(frame);
     o.hue = cfg.StyleColors ? -1 : cfg.Hue;
     o.sat = cfg.Sat;
     o.panel = cfg.PanelOpacity;
@@ -109,7 +112,8 @@ int cmdRender(const Args& args) {
     o.shadow = cfg.Shadow;
     const Fonts fonts = LoadFonts({}, {}, {});
     const PieceOut res = RenderPiece(*piece, data.D, fonts, o);
-    if (Error err = WritePNG(out, *res.Img)) return fail(err.msg);
+    const std::shared_ptr<Image> img = res.Anim ? res.Anim->Frame(*res.Img, frame) : res.Img;
+    if (Error err = WritePNG(out, *img)) return fail(err.msg);
 
     const std::string json = "{\"w\": " + FormatInt(res.Img->W) + ", \"h\": " + FormatInt(res.Img->H) +
                              ", \"parts\": " + rects(res.Parts) + ", \"grips\": " + rects(res.Grips) +

@@ -74,19 +74,42 @@ void DemoData(DataSet& s) {
     d.PingLANName = "router 192.168.1.1";
     d.PingNetName = "1.1.1.1";
 
+    // At home in Amsterdam: mostly European services and the big American
+    // clouds, a few places farther away, one tracker and one telemetry host.
     d.Home = place(52.37, 4.89, "Amsterdam", 0, 0, "");
     d.Dests = {
-        place(50.11, 8.68, "Frankfurt", 9, 1, "firefox.exe +2"),
-        place(51.51, -0.13, "London", 4, 0.4, "Teams.exe"),
-        place(37.39, -122.08, "Mountain View", 3, 0, "chrome.exe"),
-        place(47.61, -122.33, "Seattle", 2, 0.7, "OneDrive.exe"),
-        place(59.33, 18.07, "Stockholm", 1, 0, "Spotify.exe"),
-        place(1.35, 103.82, "Singapore", 1, 0.1, "steam.exe"),
+        place(50.11, 8.68, "Frankfurt am Main", 14, 0, "firefox.exe +3"),
+        place(51.51, -0.13, "London", 9, 0, "Teams.exe +1"),
+        place(53.35, -6.26, "Dublin", 6, 0.25, "OneDrive.exe"),
+        place(39.04, -77.49, "Ashburn", 7, 0, "chrome.exe +2"),
+        place(37.39, -122.08, "Mountain View", 5, 0, "chrome.exe"),
+        place(59.33, 18.07, "Stockholm", 4, 0, "Spotify.exe"),
+        place(48.86, 2.35, "Paris", 3, 0.75, "firefox.exe"),
+        place(40.71, -74.01, "New York", 3, 0, "slack.exe"),
+        place(45.46, 9.19, "Milan", 2, 0, "firefox.exe"),
+        place(32.78, -96.80, "Dallas", 2, 0, "Code.exe"),
+        place(35.68, 139.69, "Tokyo", 2, 0, "Discord.exe"),
+        place(1.35, 103.82, "Singapore", 2, 0.5, "steam.exe"),
+        place(52.23, 21.01, "Warsaw", 1, 0, "steam.exe"),
+        place(40.42, -3.70, "Madrid", 1, 0, "OUTLOOK.EXE"),
+        place(60.17, 24.94, "Helsinki", 1, 0, "Discord.exe"),
+        place(41.88, -87.63, "Chicago", 1, 0, "Zoom.exe"),
+        place(43.65, -79.38, "Toronto", 1, 0, ""),
+        place(-23.55, -46.63, "S\u00e3o Paulo", 1, 0, "steam.exe"),
+        place(19.08, 72.88, "Mumbai", 1, 0, "Teams.exe"),
+        place(25.20, 55.27, "Dubai", 1, 0, ""),
+        place(-26.20, 28.05, "Johannesburg", 1, 0, ""),
+        place(-33.87, 151.21, "Sydney", 1, 0.9, "Spotify.exe"),
+        place(47.61, -122.33, "Seattle", 3, 0.6, "svchost.exe"),
+        place(53.35, -6.26, "Dublin", 2, 0, "chrome.exe"),
     };
-    d.Dests[3].Flag = "tracker";
-    d.Dests[3].Host = "telemetry.example.com";
-    d.Conns = 23;
-    d.Flagged = 1;
+    d.Dests[22].Flag = "telemetry";
+    d.Dests[22].Host = "telemetry.example.com";
+    d.Dests[23].Flag = "tracker";
+    d.Dests[23].Host = "px.ads.example.net";
+    d.Conns = 0;
+    for (const GeoPoint& g : d.Dests) d.Conns += g.Count;
+    d.Flagged = 5;
     d.Anim = 12.5;
 
     d.Drives = {
