@@ -1,0 +1,147 @@
+// Where the world goes in a rectangle, the land mask, and the cache of land
+// layers.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "map_fixture.h"
+#include "render/map.h"
+#include "render/painters.h"
+
+TEST(MapFit, FillsTheLimitingSideAndCentresTheOther) {
+    struct Case {
+        const char* name;
+        Rect in, want;
+    } cases[] = {
+        // 360 : 136 is about 2.647 : 1.
+        {"wide: as high as the rectangle, centred across", {10, 20, 400, 100},
+         {10 + (400 - 100 * 360.0 / 136) / 2, 20, 100 * 360.0 / 136, 100}},
+        {"tall: as wide as the rectangle, centred down", {10, 20, 272, 300},
+         {10, 20 + (300 - 272 * 136.0 / 360) / 2, 272, 272 * 136.0 / 360}},
+        {"exactly the aspect", {0, 0, 360, 136}, {0, 0, 360, 136}},
+    };
+    for (const Case& k : cases) {
+        const Rect m = fitMap(k.in.X, k.in.Y, k.in.W, k.in.H);
+        EXPECT_NEAR(m.X, k.want.X, 1e-9) << k.name;
+        EXPECT_NEAR(m.Y, k.want.Y, 1e-9) << k.name;
+        EXPECT_NEAR(m.W, k.want.W, 1e-9) << k.name;
+        EXPECT_NEAR(m.H, k.want.H, 1e-9) << k.name;
+    }
+}
+
+TEST(MapFit, ProjectsEightyNorthToFiftySixSouth) {
+    const Rect m{10, 20, 360, 136};
+    struct Case {
+        double lat, lon, x, y;
+    } cases[] = {
+        {80, -180, 10, 20}, {-56, 180, 370, 156}, {0, 0, 190, 100}, {52.5, 4.5, 194.5, 47.5},
+    };
+    for (const Case& k : cases) {
+        const P p = project(m, k.lat, k.lon);
+        EXPECT_NEAR(p.X, k.x, 1e-9) << k.lat << ", " << k.lon;
+        EXPECT_NEAR(p.Y, k.y, 1e-9) << k.lat << ", " << k.lon;
+    }
+}
+
+TEST(LandMask, KnownRowsHaveLandAndSeaWhereTheEarthDoes) {
+    // Half-degree columns from 180 W; the longitudes lie well inside a run of
+    // land or a stretch of sea of their row.
+    const auto col = [](double lon) { return int((lon + 180) * 2); };
+    struct Case {
+        int row;  // rows from 90 N
+        std::vector<double> land, sea;
+    } cases[] = {
+        {78, {-100, -2, 10, 60, 100, 143}, {-140, -30, 150, 170}},  // 51 N
+        {180, {-60, 25, 102, 113}, {-120, -20, 0, 70, 160}},        // the equator
+        {248, {-65, 20, 117, 145}, {-100, 0, 60, 126, 170}},        // 34 S
+    };
+    for (const Case& k : cases) {
+        for (double lon : k.land) EXPECT_TRUE(landCell(col(lon), k.row)) << "row " << k.row << " lon " << lon;
+        for (double lon : k.sea) EXPECT_FALSE(landCell(col(lon), k.row)) << "row " << k.row << " lon " << lon;
+    }
+    for (int c = 0; c < kMaskCols; ++c) {
+        EXPECT_FALSE(landCell(c, 0)) << "the pole's row is sea, column " << c;
+        EXPECT_TRUE(landCell(c, kMaskRows - 1)) << "Antarctica's last row is land, column " << c;
+    }
+}
+
+TEST(LandMask, CellsOutsideTheTableAreSea) {
+    for (auto [c, r] : {std::pair{-1, 359}, {720, 359}, {0, -1}, {0, 360}, {719, 360}})
+        EXPECT_FALSE(landCell(c, r)) << c << ", " << r;
+    EXPECT_TRUE(landCell(719, 359));
+}
+
+TEST(MapLayer, SameKeyGivesTheCachedLayerAndEachPartOfTheKeyCounts) {
+    MapCanvas hud("hud", 400, 200), glass("glass", 400, 200), scaled("glass", 400, 200, 2);
+    const auto first = mapLayer(glass.c, glass.th, 10, 20, 300, 300 / kMapAspect);
+    EXPECT_EQ(mapLayer(glass.c, glass.th, 10, 20, 300, 300 / kMapAspect), first);
+
+    std::set<const MapLayer*> layers{first.get()};
+    layers.insert(mapLayer(hud.c, hud.th, 10, 20, 300, 300 / kMapAspect).get());
+    layers.insert(mapLayer(scaled.c, scaled.th, 10, 20, 300, 300 / kMapAspect).get());
+    layers.insert(mapLayer(glass.c, glass.th, 10, 20, 310, 310 / kMapAspect).get());
+    layers.insert(mapLayer(glass.c, glass.th, 10, 62, 300, 300 / kMapAspect).get());
+    EXPECT_EQ(layers.size(), 5u) << "style, scale, size and position each make a layer of their own";
+}
+
+TEST(MapLayer, HoldsThirteenLayersAndEmptiesForTheFourteenth) {
+    MapCanvas g("glass", 400, 200);
+    int fresh = 0;
+    auto add = [&] {
+        ++fresh;
+        return mapLayer(g.c, g.th, 0, 0, 100 + fresh, (100 + fresh) / kMapAspect);
+    };
+    // Whatever earlier tests left: add layers until the cache empties.
+    size_t before = mapLayerCacheSize();
+    for (int i = 0; i < 14; ++i) {
+        add();
+        if (mapLayerCacheSize() < before + 1) break;
+        before = mapLayerCacheSize();
+    }
+    ASSERT_EQ(mapLayerCacheSize(), 1u);
+    const double w = 100 + fresh;
+    const auto kept = mapLayer(g.c, g.th, 0, 0, w, w / kMapAspect);
+    for (int i = 0; i < 12; ++i) add();
+    EXPECT_EQ(mapLayerCacheSize(), 13u);
+    EXPECT_EQ(mapLayer(g.c, g.th, 0, 0, w, w / kMapAspect), kept) << "thirteen layers all stay";
+    add();
+    EXPECT_EQ(mapLayerCacheSize(), 1u);
+    EXPECT_NE(mapLayer(g.c, g.th, 0, 0, w, w / kMapAspect), kept) << "the fourteenth emptied the cache";
+}
+
+TEST(MapLayer, LandDotsSitOnTheirMapWhereverItIs) {
+    // Two maps of one size, one under a label: each gets its land at its own
+    // place, not where the other's layer was drawn.
+    Data d;
+    MapCanvas top("glass", 300, 200), low("glass", 300, 200);
+    visMap(top.c, top.th, d, 0, 0, 300, 113);
+    visMap(low.c, low.th, d, 0, 42, 300, 113);
+    int above = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x) above += pixel(low.c, x, y).A != 0;
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(drawnCount(*top.c.Img), drawnCount(*low.c.Img));
+}
+
+TEST(MapLayer, LandColourFollowsTheStyle) {
+    struct Case {
+        const char* style;
+        bool tinted;  // the accent at 0.3 of its alpha, else white at 51
+    } cases[] = {{"hud", true}, {"term", true}, {"glass", false}, {"synth", false}};
+    for (const Case& k : cases) {
+        MapCanvas g(k.style, 400, 200);
+        const auto layer = mapLayer(g.c, g.th, 0, 0, 360, 136);
+        int maxA = 0;
+        Px brightest;
+        for (size_t i = 0; i < layer->Img.Pix.size(); i += 4)
+            if (layer->Img.Pix[i + 3] > maxA) {
+                maxA = layer->Img.Pix[i + 3];
+                brightest = {layer->Img.Pix[i], layer->Img.Pix[i + 1], layer->Img.Pix[i + 2], maxA};
+            }
+        const Color want = k.tinted ? Color{g.th.A.R, g.th.A.G, g.th.A.B, uint8_t(g.th.A.A * 0.3)}
+                                    : Color{255, 255, 255, 51};
+        EXPECT_EQ(maxA, want.A) << k.style << ": a dot's centre is fully covered";
+        EXPECT_NEAR(brightest.R, (want.R * want.A + 127) / 255, 1) << k.style;
+        EXPECT_NEAR(brightest.B, (want.B * want.A + 127) / 255, 1) << k.style;
+    }
+}
