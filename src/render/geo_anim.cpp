@@ -5,16 +5,11 @@
 #include <numbers>
 
 #include "gfx/color_ops.h"
+#include "render/map_lines.h"
 
 namespace {
 
 double fraction(double v) { return v - std::floor(v); }
-
-// The circle of the pulse ring, kept so that frames allocate nothing.
-std::vector<P>& ringScratch() {
-    thread_local std::vector<P> pts;
-    return pts;
-}
 
 }  // namespace
 
@@ -59,7 +54,5 @@ void circleBase(std::vector<P>& out, int n, double cx, double cy, double r) {
 
 void homePulse(Canvas& c, Color col, double cx, double cy, double unit, double t) {
     const double p = fraction(0.5 * t);
-    std::vector<P>& ring = ringScratch();
-    circleBase(ring, 28, cx, cy, (4 + 9 * p) * unit);
-    c.Stroke(ring, lerpA(col, 1 - p), unit);
+    ringLine(c, 28, cx, cy, (4 + 9 * p) * unit, lerpA(col, 1 - p), unit);
 }

@@ -39,10 +39,15 @@ struct mapKey {
 };
 
 // The land dots of one fitted map, in an image whose top-left pixel is
-// (X, Y) on the canvas.
+// (X, Y) on the canvas. Most of it is empty: `Runs` lists the pixels that
+// are not, so that compositing visits only those.
 struct MapLayer {
+    struct Run {
+        int Y, X0, X1;  // layer pixels X0 .. X1-1 of row Y
+    };
     int X = 0, Y = 0;
     Image Img;
+    std::vector<Run> Runs;
 };
 
 // The land layer for the fitted map rectangle, drawn once and then taken

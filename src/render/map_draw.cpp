@@ -13,22 +13,22 @@
 #include "render/geo_anim.h"
 #include "render/graph_batch.h"
 #include "render/map.h"
+#include "render/map_lines.h"
 #include "render/painters.h"
 
 namespace {
 
-// Premultiplied source-over of the layer at its place, clipped to the image.
+// Premultiplied source-over of the layer's runs at its place, clipped to
+// the image.
 void composite(Image& dst, const MapLayer& layer) {
-    const Image& src = layer.Img;
-    const int x0 = std::max(0, layer.X), x1 = std::min(dst.W, layer.X + src.W);
-    const int y0 = std::max(0, layer.Y), y1 = std::min(dst.H, layer.Y + src.H);
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* s = src.at(x0 - layer.X, y - layer.Y);
+    for (const MapLayer::Run& r : layer.Runs) {
+        const int y = layer.Y + r.Y;
+        if (y < 0 || y >= dst.H) continue;
+        const int x0 = std::max(layer.X + r.X0, 0), x1 = std::min(layer.X + r.X1, dst.W);
+        const uint8_t* s = layer.Img.at(x0 - layer.X, r.Y);
         uint8_t* d = dst.at(x0, y);
         for (int x = x0; x < x1; ++x, s += 4, d += 4) {
-            const unsigned a = s[3];
-            if (a == 0) continue;
-            const unsigned ia = 255 - a;
+            const unsigned ia = 255 - s[3];
             for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
         }
     }
@@ -78,11 +78,6 @@ std::array<P, 25> arcPoints(P home, P ctl, P dest) {
     return pts;
 }
 
-std::vector<P>& ringScratch() {
-    thread_local std::vector<P> pts;
-    return pts;
-}
-
 void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, const GeoPoint& g, double maxCount,
                  Color arcCol, Color markCol) {
     double C = g.Count / maxCount;
@@ -98,7 +93,7 @@ void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, cons
         const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * dist};
         if (dist > 2) {
             const auto pts = arcPoints(home, ctl, at);
-            c.Stroke(pts, lerpA(arcCol, 0.3 * g.Fresh + 0.45 * C + 0.25), 0.8 + 1.2 * C);
+            curveLine(c, pts, lerpA(arcCol, 0.3 * g.Fresh + 0.45 * C + 0.25), 0.8 + 1.2 * C);
             const double S = c.S;
             const animArc arc{{home.X * S, home.Y * S}, {ctl.X * S, ctl.Y * S}, {at.X * S, at.Y * S},
                               (1.4 + C) * S, seed(g.Label)};
@@ -108,9 +103,7 @@ void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, cons
     }
     if (g.Fresh > 0) {
         // A new place's ring grows from 4 to 14 units as it fades.
-        std::vector<P>& ring = ringScratch();
-        circleBase(ring, 24, at.X, at.Y, 4 + 10 * (1 - g.Fresh));
-        c.Stroke(ring, lerpA(markCol, g.Fresh), 1.2);
+        ringLine(c, 24, at.X, at.Y, 4 + 10 * (1 - g.Fresh), lerpA(markCol, g.Fresh), 1.2);
     }
     if (flagged) {
         const std::array<P, 2> down{P{at.X - 3.6, at.Y - 3.6}, P{at.X + 3.6, at.Y + 3.6}};

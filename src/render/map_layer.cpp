@@ -55,6 +55,16 @@ std::shared_ptr<const MapLayer> drawLayer(const mapKey& k, bool term, bool squar
                 dotPx(layer->Img, k.col, square, x * k.s - layer->X, y * k.s - layer->Y, r);
         }
     }
+    for (int y = 0; y < layer->Img.H; ++y)
+        for (int x = 0; x < layer->Img.W;) {
+            if (layer->Img.at(x, y)[3] == 0) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < layer->Img.W && layer->Img.at(x, y)[3] != 0) ++x;
+            layer->Runs.push_back({y, x0, x});
+        }
     return layer;
 }
 
