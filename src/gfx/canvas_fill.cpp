@@ -13,6 +13,7 @@
 #endif
 
 #include "gfx/canvas.h"
+#include "gfx/cpu.h"
 
 namespace {
 
@@ -61,13 +62,6 @@ __attribute__((target("avx2"))) int blendRunAvx2(uint8_t* p, int n, const unsign
     return i;
 }
 
-bool hasAvx2() {
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
 #endif
 
 // blendPx over n pixels that share the effective alpha a (coverage × colour

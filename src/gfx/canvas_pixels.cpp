@@ -1,5 +1,7 @@
 // The canvas itself and the operations that set pixels directly, without the
 // rasterizer.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -83,12 +85,36 @@ void overPremul(Image& dst, std::span<const uint8_t> src) {
     const size_t n = std::min(dst.Pix.size(), src.size()) / 4;
     uint8_t* d = dst.Pix.data();
     const uint8_t* s = src.data();
-    for (size_t i = 0; i < n; ++i, d += 4, s += 4) {
+    // Four pixels at a time in 16-bit lanes: d·(255 − a) + 127 stays below
+    // 2^16, and x ÷ 255 = (x + 1 + ((x + 1) >> 8)) >> 8 holds exactly over
+    // that range. The saturating add keeps a source that is not properly
+    // premultiplied from wrapping around; pixels with zero source alpha are
+    // left exactly as they were.
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127),
+                  c1 = _mm_set1_epi16(1), alphaMask = _mm_set1_epi32(int(0xff000000u));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+        const __m128i sv = _mm_loadu_si128((const __m128i*)s);
+        const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
+        if (_mm_movemask_epi8(transparent) == 0xffff) continue;
+        const __m128i dv = _mm_loadu_si128((const __m128i*)d);
+        auto half = [&](__m128i s8, __m128i d8) {
+            // The source alpha of each pixel in all four of its lanes.
+            __m128i a = _mm_shufflelo_epi16(s8, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i x = _mm_add_epi16(_mm_mullo_epi16(d8, _mm_sub_epi16(c255, a)), c127);
+            x = _mm_add_epi16(x, c1);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i out = _mm_adds_epu8(sv, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128((__m128i*)d, _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, out)));
+    }
+    for (; i < n; ++i, d += 4, s += 4) {
         const unsigned a = s[3];
         if (a == 0) continue;
         const unsigned ia = 255 - a;
-        // A properly premultiplied source never passes 255; saturate so that
-        // one that is not cannot wrap around.
         for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
     }
 }

@@ -1,15 +1,19 @@
 #include "render/effects.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "render/effects_rows.h"
 
 namespace {
 
 // Scratch buffers kept between calls, one per use. They only grow, so once
 // the largest piece has been drawn no render allocates or clears more than
 // it uses.
-enum Slot { cellSlot, rowSumSlot, colSumSlot, peakSlot, tapSlot, lineSlot };
+enum Slot { zeroRowSlot, cellSlot, rowSumSlot, colSumSlot, peakSlot, tapSlot, lineSlot };
 
 template <class T, Slot>
 T* scratch(size_t n) {
@@ -28,31 +32,36 @@ struct Cells {
 };
 
 // The 2×2 sums of the layer: all four premultiplied channels (C = 4) or the
-// alpha alone (C = 1). Pixels are taken in pairs, each pair one cell of one
-// row; the integer pair sum is exact, so the float sums are as if added one
-// by one.
+// alpha alone (C = 1). A block's sum is a small integer, so adding it up in
+// integers and converting once gives the same float as adding pixel by
+// pixel. Pixels with zero alpha add nothing: in premultiplied colour their
+// other bytes are zero too.
 template <int C>
 Cells<C> accumulate(const Image& img) {
     Cells<C> g{(img.W + 1) / 2, (img.H + 1) / 2, nullptr};
-    const size_t n = size_t(g.W) * size_t(g.H) * C;
-    g.V = scratch<float, cellSlot>(n);
-    std::fill(g.V, g.V + n, 0.0f);
+    g.V = scratch<float, cellSlot>(size_t(g.W) * size_t(g.H) * C);
+    // Stands in for the missing second row of an odd height; never written.
+    const uint8_t* zeros = scratch<uint8_t, zeroRowSlot>(size_t(img.W) * 4);
     const int pairs = img.W / 2;
-    for (int y = 0; y < img.H; ++y) {
-        const uint8_t* p = img.at(0, y);
-        float* cell = g.row(y / 2);
-        for (int i = 0; i < pairs; ++i, p += 8, cell += C) {
-            if ((p[3] | p[7]) == 0) continue;
+    const __m128i z = _mm_setzero_si128();
+    for (int cy = 0; cy < g.H; ++cy) {
+        const uint8_t* r0 = img.at(0, 2 * cy);
+        const uint8_t* r1 = 2 * cy + 1 < img.H ? img.at(0, 2 * cy + 1) : zeros;
+        float* cell = g.row(cy);
+        for (int i = 0; i < pairs; ++i, r0 += 8, r1 += 8, cell += C) {
             if constexpr (C == 1) {
-                cell[0] += float(p[3] + p[7]);
+                cell[0] = float(r0[3] + r0[7] + r1[3] + r1[7]);
             } else {
-                for (int c = 0; c < 4; ++c) cell[c] += float(p[c] + p[c + 4]);
+                // Both rows' two pixels widened to 16 bits and added, then
+                // the right pixel folded onto the left.
+                __m128i w = _mm_add_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)r0), z),
+                                          _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)r1), z));
+                w = _mm_add_epi16(w, _mm_srli_si128(w, 8));
+                _mm_storeu_ps(cell, _mm_cvtepi32_ps(_mm_unpacklo_epi16(w, z)));
             }
         }
         if (img.W % 2) {
-            if constexpr (C == 1) cell[0] += p[3];
-            else
-                for (int c = 0; c < 4; ++c) cell[c] += p[c];
+            for (int c = 0; c < C; ++c) cell[c] = float(r0[c + 4 - C] + r1[c + 4 - C]);
         }
     }
     return g;
@@ -77,7 +86,7 @@ void blurRows(Cells<C>& g, int k) {
     float* sum = scratch<float, rowSumSlot>(size_t(n + 1) * C);
     std::fill(sum, sum + C, 0.0f);
     // Cells k to n − k − 2 have their whole box inside the line: one flat
-    // loop over their floats with fixed offsets, which vectorizes.
+    // span over their floats with fixed offsets.
     const int midFrom = std::min(k, n), midTo = std::max(midFrom, n - k - 1);
     auto edge = [&](float* v, int j) {
         const float* hi = sum + size_t(std::min(n, j + k + 1)) * C;
@@ -86,16 +95,23 @@ void blurRows(Cells<C>& g, int k) {
     };
     for (int y = 0; y < g.H; ++y) {
         float* v = g.row(y);
-        // The running sums stay in registers; storing and reloading them
+        // The running sums stay in a register; storing and reloading them
         // would chain every cell to the previous one through memory.
-        float acc[C] = {};
-        for (int i = 0; i < n; ++i)
-#pragma GCC unroll 4
-            for (int c = 0; c < C; ++c) sum[size_t(i + 1) * C + c] = acc[c] += v[i * C + c];
+        if constexpr (C == 4) {
+            __m128 acc = _mm_setzero_ps();
+            for (int i = 0; i < n; ++i) {
+                acc = _mm_add_ps(acc, _mm_loadu_ps(v + i * 4));
+                _mm_storeu_ps(sum + size_t(i + 1) * 4, acc);
+            }
+        } else {
+            float acc = 0;
+            for (int i = 0; i < n; ++i) sum[i + 1] = acc += v[i];
+        }
         for (int j = 0; j < midFrom; ++j) edge(v, j);
-        const size_t ahead = size_t(k + 1) * C, behind = size_t(k) * C;
-        for (size_t i = size_t(midFrom) * C; i < size_t(midTo) * C; ++i)
-            v[i] = (sum[i + ahead] - sum[i - behind]) / div;
+        const size_t from = size_t(midFrom) * C;
+        if (midTo > midFrom)
+            averageSpan(v + from, sum + from + size_t(k + 1) * C, sum + from - size_t(k) * C,
+                    size_t(midTo - midFrom) * C, div);
         for (int j = midTo; j < n; ++j) edge(v, j);
     }
 }
@@ -112,24 +128,17 @@ void blurCols(Cells<C>& g, int k) {
         const float* v = g.row(y);
         const float* prev = sum + size_t(y) * len;
         float* next = sum + size_t(y + 1) * len;
-        for (size_t i = 0; i < len; ++i) next[i] = prev[i] + v[i];
+        addSpan(next, prev, v, len);
     }
     for (int j = 0; j < n; ++j) {
         const float* hi = sum + size_t(std::min(n, j + k + 1)) * len;
         const float* lo = sum + size_t(std::max(0, j - k)) * len;
         float* v = g.row(j);
-        for (size_t i = 0; i < len; ++i) v[i] = (hi[i] - lo[i]) / div;
+        averageSpan(v, hi, lo, len, div);
     }
 }
 
-// The cells that pixel y samples, and the weight of the second:
-// fy = max(0, (y − 0.5)·0.5), i0 = trunc(fy), i1 = min(i0 + 1, last),
-// t = fy − i0.
-struct Tap {
-    int i0, i1;
-    float t;
-};
-
+// The taps of pixel y along an axis of `cells` cells.
 Tap tap(int y, int cells) {
     const float f = std::max(0.0f, (float(y) - 0.5f) * 0.5f);
     const int i0 = int(f);
@@ -168,22 +177,8 @@ void glowUnder(Image& target, const Image& layer, double radius, double strength
         // only blends two neighbouring cells of this line.
         const float* r0 = g.row(ty.i0);
         const float* r1 = g.row(ty.i1);
-        for (size_t i = 0; i < lineLen; ++i) line[i] = (r0[i] + (r1[i] - r0[i]) * ty.t) * gain;
-        uint8_t* p = target.at(0, y);
-        for (int x = 0; x < target.W; ++x, p += 4) {
-            const Tap tx = cols[x];
-            const float* a = line + size_t(tx.i0) * 4;
-            const float* b = line + size_t(tx.i1) * 4;
-            const float alpha = a[3] + (b[3] - a[3]) * tx.t;
-            if (alpha < 0.5f) continue;
-            // All four channels in one straight-line form that the compiler
-            // can run as a vector. The alpha byte, a + target·(1 − a/255),
-            // can pass 255 only by rounding, which the cap leaves unseen.
-            float add[4] = {a[0] + (b[0] - a[0]) * tx.t, a[1] + (b[1] - a[1]) * tx.t,
-                            a[2] + (b[2] - a[2]) * tx.t, std::min(alpha, 255.0f)};
-            const float keep = 1.0f - add[3] / 255.0f;
-            for (int c = 0; c < 4; ++c) p[c] = uint8_t(std::min(255.0f, float(p[c]) * keep + add[c]));
-        }
+        lerpSpan(line, r0, r1, ty.t, gain, lineLen);
+        glowRow(target.at(0, y), line, cols, target.W);
     }
 }
 
@@ -201,16 +196,7 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
     for (int y = std::max(0, off); y < target.H; ++y) {
         const int cy = (y - off) / 2;
         if (cy >= g.H) break;
-        const float* cells = g.row(cy);
-        uint8_t* p = target.at(0, y);
-        for (int x = 0; x < target.W; ++x, p += 4) {
-            float t = cells[x >> 1] * gain;
-            if (t < 1.0f) continue;
-            t = std::min(t, 235.0f);
-            const float keep = 1.0f - t / 255.0f;
-            const float add[4] = {0, 0, 0, t};
-            for (int c = 0; c < 4; ++c) p[c] = uint8_t(float(p[c]) * keep + add[c]);
-        }
+        shadowRow(target.at(0, y), g.row(cy), target.W, gain);
     }
 }
 

@@ -1,0 +1,168 @@
+#include "render/effects_rows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/cpu.h"
+
+namespace {
+
+// ---- Float spans ----
+
+[[gnu::always_inline]] inline void addBody(float* __restrict out, const float* a, const float* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = a[i] + b[i];
+}
+[[gnu::always_inline]] inline void averageBody(float* __restrict out, const float* hi, const float* lo, size_t n,
+                                               float div) {
+    for (size_t i = 0; i < n; ++i) out[i] = (hi[i] - lo[i]) / div;
+}
+[[gnu::always_inline]] inline void lerpBody(float* __restrict out, const float* a, const float* b, float t,
+                                            float gain, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = (a[i] + (b[i] - a[i]) * t) * gain;
+}
+
+// The same bodies compiled for AVX2: the compiler widens them to eight
+// floats a step without reordering any operation.
+[[gnu::target("avx2")]] void addAvx2(float* out, const float* a, const float* b, size_t n) { addBody(out, a, b, n); }
+[[gnu::target("avx2")]] void averageAvx2(float* out, const float* hi, const float* lo, size_t n, float div) {
+    averageBody(out, hi, lo, n, div);
+}
+[[gnu::target("avx2")]] void lerpAvx2(float* out, const float* a, const float* b, float t, float gain, size_t n) {
+    lerpBody(out, a, b, t, gain, n);
+}
+
+// ---- Pixels as floats ----
+
+// One pixel's four bytes as four floats, and back with truncation. Every
+// value written back lies in 0..255, so the saturating packs never clip.
+__m128 loadPixel(const uint8_t* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(w, zero));
+}
+
+void storePixel(uint8_t* p, __m128 f) {
+    const __m128i i = _mm_cvttps_epi32(f);
+    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(i, i), i);
+    const int v = _mm_cvtsi128_si32(b);
+    std::memcpy(p, &v, 4);
+}
+
+// Two neighbouring pixels in the two halves of one register.
+[[gnu::target("avx2")]] __m256 loadPixels2(const uint8_t* p) {
+    long long v;
+    std::memcpy(&v, p, 8);
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(v)));
+}
+
+[[gnu::target("avx2")]] void storePixels2(uint8_t* p, __m256 f) {
+    const __m256i i = _mm256_cvttps_epi32(f);
+    const __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
+    const long long v = _mm_cvtsi128_si64(_mm_packus_epi16(w, w));
+    std::memcpy(p, &v, 8);
+}
+
+// ---- Glow ----
+
+// One pixel: the sample is a + (b − a)·t per channel.
+void glowPixel(uint8_t* p, const float* line, Tap tx) {
+    const __m128 a = _mm_loadu_ps(line + size_t(tx.i0) * 4);
+    const __m128 b = _mm_loadu_ps(line + size_t(tx.i1) * 4);
+    __m128 add = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(tx.t)));
+    if (_mm_cvtss_f32(_mm_shuffle_ps(add, add, _MM_SHUFFLE(3, 3, 3, 3))) < 0.5f) return;
+    // The alpha byte, a + target·(1 − a/255), can pass 255 only by
+    // rounding, which the cap leaves unseen.
+    add = _mm_min_ps(add, _mm_setr_ps(HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f));
+    const __m128 full = _mm_set1_ps(255.0f);
+    const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_shuffle_ps(add, add, _MM_SHUFFLE(3, 3, 3, 3)), full));
+    storePixel(p, _mm_min_ps(_mm_add_ps(_mm_mul_ps(loadPixel(p), keep), add), full));
+}
+
+void glowRowSse(uint8_t* p, const float* line, const Tap* cols, int w) {
+    for (int x = 0; x < w; ++x, p += 4) glowPixel(p, line, cols[x]);
+}
+
+// Two pixels a step. A pixel below the alpha threshold goes through with
+// keep 1 and nothing added, which gives back its own bytes exactly.
+[[gnu::target("avx2")]] void glowRowAvx2(uint8_t* p, const float* line, const Tap* cols, int w) {
+    const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 cap = _mm256_setr_ps(HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f, HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f);
+    int x = 0;
+    for (; x + 2 <= w; x += 2, p += 8) {
+        const Tap t0 = cols[x], t1 = cols[x + 1];
+        const __m256 a = _mm256_loadu2_m128(line + size_t(t1.i0) * 4, line + size_t(t0.i0) * 4);
+        const __m256 b = _mm256_loadu2_m128(line + size_t(t1.i1) * 4, line + size_t(t0.i1) * 4);
+        const __m256 t = _mm256_setr_ps(t0.t, t0.t, t0.t, t0.t, t1.t, t1.t, t1.t, t1.t);
+        __m256 add = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
+        const __m256 alpha = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 lit = _mm256_cmp_ps(alpha, half, _CMP_GE_OQ);
+        const int litMask = _mm256_movemask_ps(lit);
+        if (litMask == 0) continue;
+        add = _mm256_and_ps(_mm256_min_ps(add, cap), lit);
+        const __m256 capped = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 keep = _mm256_blendv_ps(one, _mm256_sub_ps(one, _mm256_div_ps(capped, full)), lit);
+        storePixels2(p, _mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(loadPixels2(p), keep), add), full));
+    }
+    if (x < w) glowPixel(p, line, cols[x]);
+}
+
+// ---- Shadow ----
+
+void shadowRowSse(uint8_t* p, const float* cells, int w, float gain) {
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    // Both pixels of a cell take the same darkening.
+    for (int x = 0; x < w; x += 2, p += 8) {
+        float t = cells[x >> 1] * gain;
+        if (t < 1.0f) continue;
+        t = std::min(t, 235.0f);
+        const __m128 keep = _mm_sub_ps(one, _mm_div_ps(_mm_set1_ps(t), full));
+        const __m128 add = _mm_setr_ps(0, 0, 0, t);
+        storePixel(p, _mm_add_ps(_mm_mul_ps(loadPixel(p), keep), add));
+        if (x + 1 < w) storePixel(p + 4, _mm_add_ps(_mm_mul_ps(loadPixel(p + 4), keep), add));
+    }
+}
+
+[[gnu::target("avx2")]] void shadowRowAvx2(uint8_t* p, const float* cells, int w, float gain) {
+    const int pairs = w / 2;
+    for (int c = 0; c < pairs; ++c, p += 8) {
+        float t = cells[c] * gain;
+        if (t < 1.0f) continue;
+        t = std::min(t, 235.0f);
+        const __m256 keep = _mm256_set1_ps(1.0f - t / 255.0f);
+        const __m256 add = _mm256_setr_ps(0, 0, 0, t, 0, 0, 0, t);
+        storePixels2(p, _mm256_add_ps(_mm256_mul_ps(loadPixels2(p), keep), add));
+    }
+    if (w % 2) shadowRowSse(p, cells + pairs, 1, gain);
+}
+
+}  // namespace
+
+void addSpan(float* out, const float* a, const float* b, size_t n) {
+    if (hasAvx2()) addAvx2(out, a, b, n);
+    else addBody(out, a, b, n);
+}
+
+void averageSpan(float* out, const float* hi, const float* lo, size_t n, float div) {
+    if (hasAvx2()) averageAvx2(out, hi, lo, n, div);
+    else averageBody(out, hi, lo, n, div);
+}
+
+void lerpSpan(float* out, const float* a, const float* b, float t, float gain, size_t n) {
+    if (hasAvx2()) lerpAvx2(out, a, b, t, gain, n);
+    else lerpBody(out, a, b, t, gain, n);
+}
+
+void glowRow(uint8_t* p, const float* line, const Tap* cols, int w) {
+    if (hasAvx2()) glowRowAvx2(p, line, cols, w);
+    else glowRowSse(p, line, cols, w);
+}
+
+void shadowRow(uint8_t* p, const float* cells, int w, float gain) {
+    if (hasAvx2()) shadowRowAvx2(p, cells, w, gain);
+    else shadowRowSse(p, cells, w, gain);
+}
