@@ -111,7 +111,8 @@ std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, doubl
         r.col = FlagColor(g.Flag);
         if (k == R - 1 && F > R) {
             // The last flagged row stands for itself and every one not shown.
-            r.tag = "+" + FormatInt(F - R + 1);
+            r.tag = '+';
+            r.tag += FormatInt(F - R + 1);
             r.text = cased(g.Host, upper) + " and others";
         } else {
             r.tag = categoryTag(g.Flag);
