@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gfx/color_ops.h"
@@ -18,8 +19,21 @@
 
 namespace {
 
+// d·(255 − a) / 255 rounded to nearest for all four bytes of a pixel at
+// once, two bytes to a 32-bit word in 16-bit lanes: d·(255 − a) + 127 stays
+// below 2^16, and there x ÷ 255 = (x + 1 + ((x + 1) >> 8)) >> 8 exactly.
+inline uint32_t keepPx(uint32_t d, uint32_t ia) {
+    constexpr uint32_t lanes = 0x00FF00FF;
+    auto div255 = [](uint32_t x) {
+        x += 0x00800080;  // 127 + 1 in each lane
+        return ((x + ((x >> 8) & lanes)) >> 8) & lanes;
+    };
+    return div255((d & lanes) * ia) | div255(((d >> 8) & lanes) * ia) << 8;
+}
+
 // Premultiplied source-over of the layer's runs at its place, clipped to
-// the image.
+// the image. The layer's pixels are properly premultiplied, so no byte of
+// the sum passes 255.
 void composite(Image& dst, const MapLayer& layer) {
     for (const MapLayer::Run& r : layer.Runs) {
         const int y = layer.Y + r.Y;
@@ -28,8 +42,11 @@ void composite(Image& dst, const MapLayer& layer) {
         const uint8_t* s = layer.Img.at(x0 - layer.X, r.Y);
         uint8_t* d = dst.at(x0, y);
         for (int x = x0; x < x1; ++x, s += 4, d += 4) {
-            const unsigned ia = 255 - s[3];
-            for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
+            uint32_t sp, dp;
+            std::memcpy(&sp, s, 4);
+            std::memcpy(&dp, d, 4);
+            dp = sp + keepPx(dp, 255u - s[3]);
+            std::memcpy(d, &dp, 4);
         }
     }
 }

@@ -2,6 +2,7 @@
 // layers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "map_fixture.h"
@@ -143,5 +144,34 @@ TEST(MapLayer, LandColourFollowsTheStyle) {
         EXPECT_EQ(maxA, want.A) << k.style << ": a dot's centre is fully covered";
         EXPECT_NEAR(brightest.R, (want.R * want.A + 127) / 255, 1) << k.style;
         EXPECT_NEAR(brightest.B, (want.B * want.A + 127) / 255, 1) << k.style;
+    }
+}
+
+TEST(MapLayer, CompositesOverThePanelAsPremultipliedOverDoes) {
+    // visMap lays the layer on at its place; gfx's overPremul, given the
+    // layer spread over a whole canvas, is the reference.
+    for (const char* style : {"term", "glass"}) {
+        MapCanvas g(style, 400, 160, 1.5);
+        for (size_t i = 0; i < g.c.Img->Pix.size(); i += 4) {
+            const uint8_t a = uint8_t(60 + i % 190);
+            g.c.Img->Pix[i] = uint8_t(a * 0.3);
+            g.c.Img->Pix[i + 1] = uint8_t(a * 0.9);
+            g.c.Img->Pix[i + 2] = uint8_t(a * (i % 7) / 7);
+            g.c.Img->Pix[i + 3] = a;
+        }
+        Image want = *g.c.Img;
+        const Rect m = fitMap(20, 10, 360, 140);
+        const auto layer = mapLayer(g.c, g.th, m.X, m.Y, m.W, m.H);
+        Image spread(want.W, want.H);
+        for (int y = 0; y < layer->Img.H; ++y)
+            for (int x = 0; x < layer->Img.W; ++x)
+                if (unsigned(layer->X + x) < unsigned(want.W) && unsigned(layer->Y + y) < unsigned(want.H))
+                    std::memcpy(spread.at(layer->X + x, layer->Y + y), layer->Img.at(x, y), 4);
+        overPremul(want, spread.Pix);
+
+        // Only the land: no attribution, which needs fonts.
+        g.c.F = nullptr;
+        visMap(g.c, g.th, Data{}, 20, 10, 360, 140);
+        EXPECT_EQ(g.c.Img->Pix, want.Pix) << style;
     }
 }
