@@ -186,6 +186,10 @@ inline void blendPx(Image& img, int x, int y, Color c, uint8_t cov) {
     p[3] = uint8_t((a * 255 + p[3] * ia + 127) / 255);
 }
 
+// blendPx along one row: the i-th of the n pixels at p takes coverage
+// cov[i]. The caller keeps the pixels inside the image.
+void blendCoverage(uint8_t* p, const uint8_t* cov, int n, Color c);
+
 // Anti-aliased disc (or square) of radius r centred on (cx, cy) in pixels,
 // computed per pixel without the rasterizer.
 void dotPx(Canvas& c, Color col, bool square, double cx, double cy, double r);

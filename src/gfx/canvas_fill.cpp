@@ -97,6 +97,64 @@ inline void blendRun(uint8_t* p, int n, Color c, unsigned a) {
 
 }  // namespace
 
+void blendCoverage(uint8_t* p, const uint8_t* cov, int n, Color c) {
+#if defined(__SSE2__)
+    // Four pixels at a time, each with its own alpha a = cov × A ÷ 255 in
+    // all four of its lanes. Where a is 0 the formula gives the old byte
+    // back, so zero coverage needs no test; the last one to three pixels go
+    // through a zero-padded copy rather than a scalar loop.
+    const __m128i zero = _mm_setzero_si128(), magic = _mm_set1_epi16(short(0x8081));
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), alpha = _mm_set1_epi16(short(c.A));
+    const __m128i colour = _mm_setr_epi16(c.R, c.G, c.B, 255, c.R, c.G, c.B, 255);
+    auto blend = [&](__m128i old, __m128i cov4) {
+        const __m128i a = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(cov4, alpha), magic), 7);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, colour), half),
+                                          _mm_mullo_epi16(old, _mm_sub_epi16(full, a)));
+        return _mm_srli_epi16(_mm_mulhi_epu16(sum, magic), 7);
+    };
+    auto four = [&](uint8_t* px, int cov4) {
+        __m128i spread = _mm_cvtsi32_si128(cov4);
+        spread = _mm_unpacklo_epi8(spread, spread);
+        spread = _mm_unpacklo_epi16(spread, spread);  // each coverage byte four times
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const __m128i lo = blend(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(spread, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(spread, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        int cov4;
+        std::memcpy(&cov4, cov + i, 4);
+        if (cov4 != 0) four(p + 4 * i, cov4);
+    }
+    if (const int rest = n - i) {
+        // Copies of fixed sizes: a copy of `rest` bytes would be a library
+        // call costing more than the blend.
+        uint32_t covs[3] = {}, old[4] = {};
+        for (int k = 0; k < 3; ++k)
+            if (k < rest) {
+                covs[k] = cov[i + k];
+                std::memcpy(&old[k], p + 4 * (i + k), 4);
+            }
+        const unsigned cov4 = covs[0] | covs[1] << 8 | covs[2] << 16;
+        if (cov4 == 0) return;
+        four(reinterpret_cast<uint8_t*>(old), int(cov4));
+        for (int k = 0; k < 3; ++k)
+            if (k < rest) std::memcpy(p + 4 * (i + k), &old[k], 4);
+    }
+#else
+    for (int i = 0; i < n; ++i, p += 4) {
+        const unsigned a = unsigned(cov[i]) * c.A / 255;
+        if (a == 0) continue;
+        const unsigned ia = 255 - a;
+        p[0] = uint8_t((a * c.R + p[0] * ia + 127) / 255);
+        p[1] = uint8_t((a * c.G + p[1] * ia + 127) / 255);
+        p[2] = uint8_t((a * c.B + p[2] * ia + 127) / 255);
+        p[3] = uint8_t((a * 255 + p[3] * ia + 127) / 255);
+    }
+#endif
+}
+
 namespace canvas_detail {
 
 Polys& shapeScratch() {

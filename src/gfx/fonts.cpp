@@ -149,9 +149,15 @@ const SizedFace::Glyph& SizedFace::glyph(uint32_t codePoint) {
 int32_t SizedFace::kern(uint32_t left, uint32_t right) {
     if (left == 0 || right == 0 || left > 0xFFFF || right > 0xFFFF) return 0;
     uint32_t key = left << 16 | right;
-    if (auto it = kerning_.find(key); it != kerning_.end()) return it->second;
-    if (kerning_.size() >= maxKernPairs) kerning_.clear();
-    return kerning_.emplace(key, lookUpKerning(left, right)).first->second;
+    auto& slot = recentKerns_.at(key);
+    if (slot.Key1 == key + 1) return slot.Value;
+    auto it = kerning_.find(key);
+    if (it == kerning_.end()) {
+        if (kerning_.size() >= maxKernPairs) kerning_.clear();
+        it = kerning_.emplace(key, lookUpKerning(left, right)).first;
+    }
+    slot = {key + 1, it->second};
+    return it->second;
 }
 
 int32_t SizedFace::lookUpKerning(uint32_t left, uint32_t right) {
@@ -170,6 +176,9 @@ int32_t SizedFace::lookUpKerning(uint32_t left, uint32_t right) {
 
 SizedFace::Mask SizedFace::mask(uint32_t index, int phase) {
     uint32_t key = index * Phases + uint32_t(phase);
+    auto& slot = recentMasks_.at(key);
+    if (slot.Key1 == key + 1) return {slot.Value.Left, slot.Value.Top, slot.Value.W, slot.Value.H,
+                                      coverage_.data() + slot.Value.Offset};
     auto it = masks_.find(key);
     if (it == masks_.end()) {
         MaskAt m{0, 0, 0, 0, 0};
@@ -184,15 +193,17 @@ SizedFace::Mask SizedFace::mask(uint32_t index, int phase) {
                 slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 const FT_Bitmap& bm = slot->bitmap;
                 m = {slot->bitmap_left, slot->bitmap_top, int(bm.width), int(bm.rows), coverage_.size()};
-                coverage_.resize(coverage_.size() + size_t(bm.width) * bm.rows);
+                const size_t stride = size_t(Mask{0, 0, m.W, 0, nullptr}.Stride());
+                coverage_.resize(coverage_.size() + stride * bm.rows);
                 for (unsigned row = 0; row < bm.rows; ++row)
-                    std::memcpy(coverage_.data() + m.Offset + size_t(row) * bm.width,
-                                bm.buffer + ptrdiff_t(row) * bm.pitch, bm.width);
+                    std::memcpy(coverage_.data() + m.Offset + row * stride, bm.buffer + ptrdiff_t(row) * bm.pitch,
+                                bm.width);
             }
         }
         it = masks_.emplace(key, m).first;
     }
     const MaskAt& m = it->second;
+    slot = {key + 1, m};
     return {m.Left, m.Top, m.W, m.H, coverage_.data() + m.Offset};
 }
 

@@ -57,11 +57,14 @@ struct SizedFace {
         uint32_t Index;   // 0: the font has no glyph for the character
         int32_t Advance;  // 26.6 pixels
     };
-    // A glyph's coverage: W×H bytes, rows top to bottom, placed with its
-    // top-left corner at (pen x + Left, pen y − Top).
+    // A glyph's coverage: H rows of W bytes, top to bottom, placed with its
+    // top-left corner at (pen x + Left, pen y − Top). Rows lie Stride()
+    // bytes apart and are zero past W, so blending can run in whole groups
+    // of four pixels.
     struct Mask {
         int Left, Top, W, H;
         const uint8_t* Cov;
+        int Stride() const { return (W + 3) & ~3; }
     };
     // Glyph masks are kept for four horizontal pen phases (quarter pixels).
     static constexpr int Phases = 4;
@@ -106,6 +109,21 @@ private:
     std::unordered_map<uint32_t, Glyph> otherGlyphs_;
     std::unordered_map<uint32_t, int32_t> kerning_;  // by left << 16 | right
     std::unordered_map<uint32_t, MaskAt> masks_;  // by glyph index × Phases + phase
+
+    // The last answers by key, one slot per hash, in front of the maps: a
+    // text drawn again finds its pairs and masks here without hashing into
+    // a bucket list. Slots hold key + 1, so 0 marks an empty one.
+    template <class V>
+    struct Recent {
+        struct Slot {
+            uint32_t Key1 = 0;
+            V Value{};
+        };
+        std::array<Slot, 256> Slots{};
+        Slot& at(uint32_t key) { return Slots[(key * 2654435761u) >> 24]; }
+    };
+    Recent<int32_t> recentKerns_;
+    Recent<MaskAt> recentMasks_;
     std::vector<uint8_t> coverage_;
 };
 

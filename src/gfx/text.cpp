@@ -76,11 +76,15 @@ void drawGlyph(Image& img, SizedFace& f, uint32_t index, int64_t penX26, int pen
     int64_t left = whole + m.Left, top = int64_t(penY) - m.Top;
     int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + m.W, img.W);
     int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + m.H, img.H);
-    for (int64_t y = y0; y < y1; ++y) {
-        const uint8_t* row = m.Cov + (y - top) * m.W;
-        for (int64_t x = x0; x < x1; ++x)
-            if (uint8_t cov = row[x - left]) blendPx(img, int(x), int(y), col, cov);
-    }
+    if (x0 >= x1) return;
+    // Through the zero padding of the rows up to a multiple of four pixels
+    // when the image has room: zero coverage leaves a pixel as it was, and
+    // whole groups of four blend fastest.
+    const int64_t stride = m.Stride(), from = x0 - left;
+    int64_t n = x1 - x0;
+    if (const int64_t padded = (n + 3) & ~int64_t(3); from + padded <= stride && x0 + padded <= img.W) n = padded;
+    for (int64_t y = y0; y < y1; ++y)
+        blendCoverage(img.at(int(x0), int(y)), m.Cov + (y - top) * stride + from, int(n), col);
 }
 
 // One pass of the text from a whole-pixel pen. `kerned` draws the string in

@@ -1,8 +1,10 @@
-// Per-pixel compositing: blendPx, overPremul, dotPx.
+// Per-pixel compositing: blendPx, blendCoverage, overPremul, dotPx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "pixels.h"
@@ -115,4 +117,48 @@ TEST(FillPx, RunsOfPixelsBlendExactlyAsBlendPx) {
             c.Poly(rect, col);
             ASSERT_EQ(c.Img->Pix, want.Pix) << "width " << w << ", alpha " << int(alpha);
         }
+}
+
+// A varied, validly premultiplied background and varied coverage, with runs
+// of zeros, so every lane and tail position of the vector loops is met.
+namespace {
+void varied(Image& img, unsigned seed) {
+    for (size_t i = 0; i < img.Pix.size(); i += 4) {
+        const uint8_t a = uint8_t((i + seed) * 37 % 256);
+        img.Pix[i] = uint8_t(a / 2), img.Pix[i + 1] = uint8_t(a / 3), img.Pix[i + 2] = a, img.Pix[i + 3] = a;
+    }
+}
+uint8_t coverageAt(int x) { return x % 7 < 2 ? 0 : uint8_t(x * 53 % 256); }
+}  // namespace
+
+TEST(BlendCoverage, EveryLengthGivesBlendPxBytes) {
+    for (Color col : {Color{200, 100, 50, 180}, Color{10, 250, 128, 255}})
+        for (int n = 1; n <= 19; ++n) {
+            Image got(24, 1);
+            varied(got, unsigned(n));
+            Image want = got;
+            std::vector<uint8_t> cov(static_cast<size_t>(n));
+            for (int x = 0; x < n; ++x) cov[size_t(x)] = coverageAt(x + n);
+            for (int x = 0; x < n; ++x) blendPx(want, 2 + x, 0, col, cov[size_t(x)]);
+            blendCoverage(got.at(2, 0), cov.data(), n, col);
+            ASSERT_EQ(got.Pix, want.Pix) << "length " << n << ", alpha " << int(col.A);
+        }
+}
+
+TEST(OverPremul, EveryLengthGivesThePerPixelRule) {
+    for (int n = 1; n <= 19; ++n) {
+        Image dst(n, 1), src(n, 1);
+        varied(dst, 3);
+        varied(src, unsigned(n));
+        src.Pix[0] = 99, src.Pix[3] = 0;  // colour bytes under zero alpha: the pixel is still skipped
+        Image want = dst;
+        for (int x = 0; x < n; ++x) {
+            const uint8_t* s = src.at(x, 0);
+            uint8_t* d = want.at(x, 0);
+            if (s[3] == 0) continue;
+            for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255, s[k] + (d[k] * (255 - s[3]) + 127) / 255));
+        }
+        overPremul(dst, src.Pix);
+        ASSERT_EQ(dst.Pix, want.Pix) << "length " << n;
+    }
 }
