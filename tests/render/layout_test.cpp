@@ -6,11 +6,12 @@
 #include "core/styles.h"
 #include "render/piece.h"
 
-namespace {
-
-std::ostream& operator<<(std::ostream& os, const Rect& r) {
+// Found by argument lookup when a failing case prints its rectangles.
+static std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << "(" << r.X << ", " << r.Y << ", " << r.W << ", " << r.H << ")";
 }
+
+namespace {
 
 bool near(const Rect& a, const Rect& b) {
     auto eq = [](double x, double y) { return std::abs(x - y) < 1e-9; };
