@@ -126,3 +126,46 @@ TEST(GlowUnder, StaysNearTheContentOnALargeLayer) {
     EXPECT_NEAR(at(target, 24, 19).G, at(target, 39, 19).G, 1);
     EXPECT_GT(at(target, 24, 19).G, 0);
 }
+
+// A layer and panel of odd sizes with varied, premultiplied content, so every
+// vector width and tail of the loops is met. The bytes are pinned by their
+// hash: the same test runs on the baseline and the AVX2 paths, and both
+// must give these exact pixels.
+TEST(Effects, VariedLayerGivesTheSamePixelsOnEveryPath) {
+    auto varied = [](Image& img, unsigned seed, int every) {
+        for (int y = 0; y < img.H; ++y)
+            for (int x = 0; x < img.W; ++x) {
+                const unsigned v = (unsigned(x) * 73u + unsigned(y) * 151u + seed) * 2654435761u >> 24;
+                if (int(v) % every != 0) continue;
+                const int a = int(v);
+                set(img, x, y, {a * 3 / 4, a / 2, a / 5, a});
+            }
+    };
+    auto hash = [](const Image& img) {
+        uint64_t h = 14695981039346656037ull;
+        for (uint8_t b : img.Pix) h = (h ^ b) * 1099511628211ull;
+        return h;
+    };
+    struct Case {
+        int W, H;
+        double radius;
+        uint64_t glow, shadow;
+    } cases[] = {
+        {67, 41, 7, 11288115641542248960ull, 18238521387936701055ull},
+        {3, 3, 2, 16626145879176449149ull, 17792340498357674014ull},
+        {130, 9, 12, 4463444983506277718ull, 13097599736230655473ull},
+    };
+    for (const Case& c : cases) {
+        Image layer(c.W, c.H), panel(c.W, c.H);
+        varied(layer, 7, 2);
+        varied(panel, 11, 1);
+        Image glowed = panel;
+        glowUnder(glowed, layer, c.radius, 0.85);
+        Image shaded = panel;
+        shadowUnder(shaded, layer, c.radius / 2, 1, 0.4);
+        EXPECT_NE(hash(glowed), hash(panel)) << "the glow shows";
+        EXPECT_NE(hash(shaded), hash(panel)) << "the shadow shows";
+        EXPECT_EQ(hash(glowed), c.glow) << c.W << "x" << c.H;
+        EXPECT_EQ(hash(shaded), c.shadow) << c.W << "x" << c.H;
+    }
+}
