@@ -83,16 +83,27 @@ inline void blendRun(uint8_t* p, int n, Color c, unsigned a) {
     }
     const unsigned ia = 255 - a;
     const unsigned k[4] = {a * c.R + 127, a * c.G + 127, a * c.B + 127, a * 255 + 127};
-    if (n >= 4) {  // short runs (a shape's edges) skip the vector set-up
 #if defined(PELMAR_AVX2_BLEND)
-        if (n >= 8 && hasAvx2()) i = blendRunAvx2(p, n, k, ia);
+    if (n >= 8 && hasAvx2()) i = blendRunAvx2(p, n, k, ia);
 #endif
 #if defined(__SSE2__)
-        i += blendRunSse2(p + 4 * i, n - i, k, ia);
-#endif
+    if (n - i >= 4) i += blendRunSse2(p + 4 * i, n - i, k, ia);
+    // The last pixels, and the short runs along a shape's edges, one at a
+    // time with the four channels in one register.
+    const __m128i vk = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), 0, 0, 0, 0);
+    const __m128i via = _mm_set1_epi16(short(ia)), magic = _mm_set1_epi16(short(0x8081)), zero = _mm_setzero_si128();
+    for (uint8_t* q = p + 4 * i; i < n; ++i, q += 4) {
+        int v;
+        std::memcpy(&v, q, 4);
+        __m128i px = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), via), vk);
+        px = _mm_srli_epi16(_mm_mulhi_epu16(px, magic), 7);
+        v = _mm_cvtsi128_si32(_mm_packus_epi16(px, px));
+        std::memcpy(q, &v, 4);
     }
+#else
     for (uint8_t* q = p + 4 * i; i < n; ++i, q += 4)
         for (int ch = 0; ch < 4; ++ch) q[ch] = uint8_t((k[ch] + q[ch] * ia) / 255);
+#endif
 }
 
 }  // namespace

@@ -154,12 +154,24 @@ void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
         };
         last = int(hi) + 1;
         double p0 = 0, p1 = 0;  // phi(j-1), phi(j): both 0 since j <= lo
-        for (int k = j; k <= last; ++k) {
-            double p2 = phi(k + 1);
+        auto general = [&](int k) {
+            const double p2 = phi(k + 1);
             c[k] += d * float(p2 - 2 * p1 + p0);
             p0 = p1;
             p1 = p2;
+        };
+        int k = j;
+        for (; k < j + 2; ++k) general(k);
+        // Cells whose three phi points all lie in [lo, hi] get phi's constant
+        // second difference, inv: a shallow edge's long middle costs one add
+        // a cell.
+        if (const int innerEnd = int(hi) - 1; k <= innerEnd) {
+            const float step = d * float(inv);
+            for (; k <= innerEnd; ++k) c[k] += step;
+            p0 = phi(k - 1);
+            p1 = phi(k);
         }
+        for (; k <= last; ++k) general(k);
     }
     touched_.push_back({row, j, last});
 }
