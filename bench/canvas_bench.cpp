@@ -8,30 +8,18 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
+#include "cpu_time_reporter.h"
 #include "gfx/canvas.h"
 
 #ifdef PELMAR_BENCH_CAIRO
 #include <cairo.h>
 #endif
-
-namespace {
-size_t allocations = 0;  // operator new calls so far
-}  // namespace
-
-void* operator new(size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -79,12 +67,12 @@ void benchOurs(benchmark::State& state, Shape shape, double scale) {
     Canvas c = NewCanvas(nullptr, pieceW, pieceH, scale);
     const std::vector<P> line = strokePoints(), area = polyPoints();
     drawOurs(c, shape, line, area);  // warm the shared buffers
-    const size_t before = allocations;
+    const size_t before = allocationCount();
     for (auto _ : state) {
         drawOurs(c, shape, line, area);
         benchmark::DoNotOptimize(c.Img->Pix.data());
     }
-    allocsPerShape[caseName(shape, scale)] = double(allocations - before) / double(state.iterations());
+    allocsPerShape[caseName(shape, scale)] = double(allocationCount() - before) / double(state.iterations());
 }
 
 #ifdef PELMAR_BENCH_CAIRO
@@ -174,42 +162,21 @@ void benchCairo(benchmark::State& state, Shape shape, double scale) {
 }
 #endif
 
-// Prints the usual console table, then our time ÷ Cairo's for each case (the
-// median when the run has repetitions), in CPU time: on a busy machine the
-// wall clock mostly measures the wait for a core.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median) continue;
-            std::string name = r.run_name.function_name;  // "<case>/<engine>"
-            const size_t cut = name.rfind('/');
-            Times& t = times_[name.substr(0, cut)];
-            double& slot = name.substr(cut + 1) == "cairo" ? t.cairo : t.ours;
-            if (median || !t.fromMedian) slot = r.GetAdjustedCPUTime();
-            if (median) t.fromMedian = true;
-        }
+// Our time ÷ Cairo's for each case, with the allocations per shape.
+void printRatios(const CpuTimeReporter::Times& cpu) {
+    std::printf("\n%-22s %12s %12s %8s %8s\n", "case", "ours (us)", "cairo (us)", "ratio", "allocs");
+    for (const auto& [name, ours] : cpu) {
+        const size_t cut = name.rfind("/pelmar");
+        if (cut == std::string::npos) continue;
+        const std::string shape = name.substr(0, cut);
+        const auto cairo = cpu.find(shape + "/cairo");
+        if (cairo != cpu.end() && cairo->second > 0)
+            std::printf("%-22s %12.2f %12.2f %8.2f %8.2f\n", shape.c_str(), ours, cairo->second, ours / cairo->second,
+                        allocsPerShape[shape]);
+        else
+            std::printf("%-22s %12.2f %12s %8s %8.2f\n", shape.c_str(), ours, "-", "-", allocsPerShape[shape]);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-22s %12s %12s %8s %8s\n", "case", "ours (us)", "cairo (us)", "ratio", "allocs");
-        for (const auto& [name, t] : times_) {
-            if (t.cairo > 0)
-                std::printf("%-22s %12.2f %12.2f %8.2f %8.2f\n", name.c_str(), t.ours, t.cairo, t.ours / t.cairo, allocsPerShape[name]);
-            else
-                std::printf("%-22s %12.2f %12s %8s %8.2f\n", name.c_str(), t.ours, "-", "-", allocsPerShape[name]);
-        }
-    }
-
-private:
-    struct Times {
-        double ours = 0, cairo = 0;
-        bool fromMedian = false;
-    };
-    std::map<std::string, Times> times_;
-};
+}
 
 }  // namespace
 
@@ -223,7 +190,7 @@ int main(int argc, char** argv) {
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    CpuTimeReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

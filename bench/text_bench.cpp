@@ -10,11 +10,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
 #include <string>
 
+#include "allocation_count.h"
+#include "cpu_time_reporter.h"
 #include "gfx/canvas.h"
 #include "gfx/fonts/load_fonts.h"
 #include "gfx/text.h"
@@ -25,16 +24,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #endif
-
-static size_t allocations = 0;
-
-void* operator new(size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,9 +41,9 @@ const Fonts& fonts() {
 template <class F>
 void timed(benchmark::State& state, F&& call) {
     call();
-    size_t before = allocations;
+    const size_t before = allocationCount();
     for (auto _ : state) call();
-    state.counters["allocs"] = double(allocations - before) / double(state.iterations());
+    state.counters["allocs"] = double(allocationCount() - before) / double(state.iterations());
 }
 
 void benchText(benchmark::State& state, double scale, bool shadow, double tracking) {
@@ -101,34 +90,16 @@ void benchCairo(benchmark::State& state, double scale) {
 }
 #endif
 
-// The console table, then our time ÷ Cairo's per scale, in CPU time: on a
-// busy machine the wall clock mostly measures the wait for a core.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median) continue;
-            std::string name = r.run_name.function_name;
-            if (median || !fromMedian_[name]) cpu_[name] = r.GetAdjustedCPUTime();
-            fromMedian_[name] |= median;
-        }
+// Our time ÷ Cairo's for the label at each scale.
+void printRatios(const CpuTimeReporter::Times& cpu) {
+    for (const char* scale : {"1", "1.5"}) {
+        const std::string ours = std::string("Text/scale:") + scale;
+        const auto o = cpu.find(ours), c = cpu.find(ours + "/cairo");
+        if (o != cpu.end() && c != cpu.end() && c->second > 0)
+            std::printf("Text at scale %-4s ours %7.2f us, Cairo %7.2f us, ratio %.2f\n", scale, o->second, c->second,
+                        o->second / c->second);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* scale : {"1", "1.5"}) {
-            std::string ours = std::string("Text/scale:") + scale, cairo = ours + "/cairo";
-            if (cpu_.count(ours) && cpu_.count(cairo) && cpu_[cairo] > 0)
-                std::printf("Text at scale %-4s ours %7.2f us, Cairo %7.2f us, ratio %.2f\n", scale, cpu_[ours],
-                            cpu_[cairo], cpu_[ours] / cpu_[cairo]);
-        }
-    }
-
-private:
-    std::map<std::string, double> cpu_;
-    std::map<std::string, bool> fromMedian_;
-};
+}
 
 }  // namespace
 
@@ -146,7 +117,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    CpuTimeReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
