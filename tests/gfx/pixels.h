@@ -27,6 +27,14 @@ inline constexpr Px clear{0, 0, 0, 0};
 inline constexpr Color white{255, 255, 255, 255};
 inline constexpr Color red{255, 0, 0, 255};
 
+// Pixels for which pred holds.
+inline int countWhere(const Image& img, bool (*pred)(Px)) {
+    int n = 0;
+    for (int y = 0; y < img.H; ++y)
+        for (int x = 0; x < img.W; ++x) n += pred(pixel(img, x, y));
+    return n;
+}
+
 // Pixels whose alpha is not zero.
 inline int drawnCount(const Image& img) {
     int n = 0;

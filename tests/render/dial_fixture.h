@@ -14,6 +14,7 @@
 #include "gfx/fonts_fixture.h"
 #include "gfx/pixels.h"
 #include "gfx/ptheme.h"
+#include "render/piece_canvas.h"
 #include "render/series.h"
 
 inline constexpr double pi = std::numbers::pi;
@@ -36,16 +37,10 @@ inline series dialSeries(double cur, Color col = blue, bool warn = false) {
 // The angle of a value on the 270° scale of the ring and the needle.
 inline double onScale(double v) { return 3 * pi / 4 + v * 3 * pi / 2; }
 
-struct DialCanvas {
-    Canvas c;
-    PTheme th;
+struct DialCanvas : PieceCanvas {
+    using PieceCanvas::PieceCanvas;
+    using PieceCanvas::at;
 
-    DialCanvas(std::string_view style, double w, double h, double s = 1)
-        : c(NewCanvas(&testFonts(), w, h, s)),
-          th(MakePTheme(StyleByID(style), false, testFonts(), -1, 1, 0.55)) {}
-
-    // The pixel that holds the logical point.
-    Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
     Px at(P p) const { return at(p.X, p.Y); }
     // The pixel at radius r and angle a about (cx, cy).
     Px polar(double cx, double cy, double r, double a) const {

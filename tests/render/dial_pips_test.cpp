@@ -12,13 +12,6 @@ constexpr double colLeft = 8, colMid = 25, stackH = 80, pipH = 6.2;
 
 double pipTop(int k) { return 15 + stackH - (k + 1) * pipH - 2 * k; }
 
-int countWhere(const Image& img, bool (*pred)(Px)) {
-    int n = 0;
-    for (int y = 0; y < img.H; ++y)
-        for (int x = 0; x < img.W; ++x) n += pred(pixel(img, x, y));
-    return n;
-}
-
 }  // namespace
 
 TEST(VisPips, PipsLightFromTheBottomInTenths) {

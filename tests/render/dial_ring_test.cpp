@@ -9,13 +9,6 @@ namespace {
 // A 200-unit square: centre (100, 100), R = 96, thickness 11.52.
 constexpr double cx = 100, cy = 100, R = 96, t = 0.12 * R, mid = R - t / 2;
 
-int countWhere(const Image& img, bool (*pred)(Px)) {
-    int n = 0;
-    for (int y = 0; y < img.H; ++y)
-        for (int x = 0; x < img.W; ++x) n += pred(pixel(img, x, y));
-    return n;
-}
-
 }  // namespace
 
 TEST(VisRing, ValueArcSweepsClockwiseFromTheLowerLeftAndHoldsToTheScale) {

@@ -14,6 +14,7 @@
 #include "gfx/fonts_fixture.h"
 #include "gfx/pixels.h"
 #include "gfx/ptheme.h"
+#include "render/piece_canvas.h"
 
 // Colours that a probe tells apart at any coverage: each pure in its own
 // channels.
@@ -67,14 +68,8 @@ inline bool isBlue(const Px& p) { return p.B > 0 && p.R == 0 && p.G == 0; }
 inline bool isYellow(const Px& p) { return p.R > 0 && p.R == p.G && p.B == 0; }
 inline bool anyInk(const Px& p) { return p.A > 0; }
 
-struct FaceCanvas {
-    Canvas c;
-    PTheme th;
-
-    FaceCanvas(std::string_view style, double w, double h, double s = 1, double panel = 0.55,
-               bool interactive = false)
-        : c(NewCanvas(&testFonts(), w, h, s)),
-          th(MakePTheme(StyleByID(style), interactive, testFonts(), -1, 1, panel)) {}
+struct FaceCanvas : PieceCanvas {
+    using PieceCanvas::PieceCanvas;
 
     // Text in red, secondary text in green, tertiary in blue, the accent in
     // yellow: every painted part tells by its colour what drew it.
@@ -85,8 +80,4 @@ struct FaceCanvas {
         th.A = pureYellow;
         return *this;
     }
-
-    // The pixel that holds the logical point.
-    Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
-    const Image& img() const { return *c.Img; }
 };

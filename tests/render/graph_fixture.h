@@ -13,6 +13,7 @@
 #include "gfx/fonts_fixture.h"
 #include "gfx/pixels.h"
 #include "gfx/ptheme.h"
+#include "render/piece_canvas.h"
 #include "render/series.h"
 
 inline constexpr Color graphRed{255, 0, 0, 255};
@@ -43,17 +44,8 @@ inline std::vector<double> wavyHistory(size_t n, double phase = 0) {
     return h;
 }
 
-struct GraphCanvas {
-    Canvas c;
-    PTheme th;
-
-    GraphCanvas(std::string_view style, double w, double h, double s = 1)
-        : c(NewCanvas(&testFonts(), w, h, s)),
-          th(MakePTheme(StyleByID(style), false, testFonts(), -1, 1, 0.55)) {}
-
-    // The pixel that holds the logical point.
-    Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
-    const std::vector<uint8_t>& bytes() const { return c.Img->Pix; }
+struct GraphCanvas : PieceCanvas {
+    using PieceCanvas::PieceCanvas;
 
     // Drawn pixels outside the logical rectangle grown by `margin`.
     int drawnOutside(double x, double y, double w, double h, double margin) const {

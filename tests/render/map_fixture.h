@@ -13,19 +13,13 @@
 #include "gfx/pixels.h"
 #include "gfx/ptheme.h"
 #include "render/geo_anim.h"
+#include "render/piece_canvas.h"
 
-struct MapCanvas {
-    Canvas c;
-    PTheme th;
-
+struct MapCanvas : PieceCanvas {
     MapCanvas(std::string_view style, double w, double h, double s = 1, bool animate = false)
-        : c(NewCanvas(&testFonts(), w, h, s)),
-          th(MakePTheme(StyleByID(style), false, testFonts(), -1, 1, 0.55)) {
+        : PieceCanvas(style, w, h, s) {
         if (animate) c.anim = std::make_shared<GeoAnim>();
     }
-
-    // The pixel that holds the logical point.
-    Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
 };
 
 inline GeoPoint geoPlace(double lat, double lon, std::string label, int count, std::string flag = "",

@@ -1,0 +1,29 @@
+// A canvas and the piece theme of one style, as a painter gets them, with
+// probes in logical units. The painters' fixtures build on it.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/styles.h"
+#include "gfx/canvas.h"
+#include "gfx/fonts_fixture.h"
+#include "gfx/pixels.h"
+#include "gfx/ptheme.h"
+
+struct PieceCanvas {
+    Canvas c;
+    PTheme th;
+
+    PieceCanvas(std::string_view style, double w, double h, double s = 1, double panel = 0.55,
+                bool interactive = false)
+        : c(NewCanvas(&testFonts(), w, h, s)),
+          th(MakePTheme(StyleByID(style), interactive, testFonts(), -1, 1, panel)) {}
+
+    // The pixel that holds the logical point.
+    Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
+    const Image& img() const { return *c.Img; }
+    const std::vector<uint8_t>& bytes() const { return c.Img->Pix; }
+};
