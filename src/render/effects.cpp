@@ -13,7 +13,7 @@ namespace {
 // Scratch buffers kept between calls, one per use. They only grow, so once
 // the largest piece has been drawn no render allocates or clears more than
 // it uses.
-enum Slot { zeroRowSlot, cellSlot, rowSumSlot, colSumSlot, peakSlot, tapSlot, lineSlot };
+enum Slot { zeroRowSlot, cellSlot, rowSumSlot, colSumSlot, peakSlot, lineSlot };
 
 template <class T, Slot>
 T* scratch(size_t n) {
@@ -79,40 +79,57 @@ int boxRadius(double radius, const Cells<C>& g) {
 // Each line of n cells becomes its box average of radius k, from running
 // sums S (S0 = 0, S_{j+1} = S_j + v_j): v_j = (S_min(n, j+k+1) − S_max(0, j−k))
 // ÷ (2k + 1). The divisor is always 2k + 1, so the ends fade.
+//
+// A running sum chains every cell to the one before it, so one line at a
+// time waits on each addition in turn; four lines summed side by side keep
+// the adder busy. Each line's sums are still added in the same order.
 template <int C>
 void blurRows(Cells<C>& g, int k) {
+    constexpr int lanes = 4;
     const int n = g.W;
+    const size_t lineLen = size_t(n + 1) * C;
     const float div = float(2 * k + 1);
-    float* sum = scratch<float, rowSumSlot>(size_t(n + 1) * C);
-    std::fill(sum, sum + C, 0.0f);
+    float* sums = scratch<float, rowSumSlot>(lineLen * lanes);
+    for (int l = 0; l < lanes; ++l) std::fill(sums + l * lineLen, sums + l * lineLen + C, 0.0f);
     // Cells k to n − k − 2 have their whole box inside the line: one flat
     // span over their floats with fixed offsets.
     const int midFrom = std::min(k, n), midTo = std::max(midFrom, n - k - 1);
-    auto edge = [&](float* v, int j) {
-        const float* hi = sum + size_t(std::min(n, j + k + 1)) * C;
-        const float* lo = sum + size_t(std::max(0, j - k)) * C;
-        for (int c = 0; c < C; ++c) v[j * C + c] = (hi[c] - lo[c]) / div;
-    };
-    for (int y = 0; y < g.H; ++y) {
-        float* v = g.row(y);
-        // The running sums stay in a register; storing and reloading them
-        // would chain every cell to the previous one through memory.
-        if constexpr (C == 4) {
-            __m128 acc = _mm_setzero_ps();
-            for (int i = 0; i < n; ++i) {
-                acc = _mm_add_ps(acc, _mm_loadu_ps(v + i * 4));
-                _mm_storeu_ps(sum + size_t(i + 1) * 4, acc);
-            }
-        } else {
-            float acc = 0;
-            for (int i = 0; i < n; ++i) sum[i + 1] = acc += v[i];
-        }
-        for (int j = 0; j < midFrom; ++j) edge(v, j);
+    auto average = [&](float* v, const float* sum) {
+        auto edge = [&](int j) {
+            const float* hi = sum + size_t(std::min(n, j + k + 1)) * C;
+            const float* lo = sum + size_t(std::max(0, j - k)) * C;
+            for (int c = 0; c < C; ++c) v[j * C + c] = (hi[c] - lo[c]) / div;
+        };
+        for (int j = 0; j < midFrom; ++j) edge(j);
         const size_t from = size_t(midFrom) * C;
         if (midTo > midFrom)
             averageSpan(v + from, sum + from + size_t(k + 1) * C, sum + from - size_t(k) * C,
-                    size_t(midTo - midFrom) * C, div);
-        for (int j = midTo; j < n; ++j) edge(v, j);
+                        size_t(midTo - midFrom) * C, div);
+        for (int j = midTo; j < n; ++j) edge(j);
+    };
+    for (int y = 0; y < g.H; y += lanes) {
+        const int rows = std::min(lanes, g.H - y);
+        float* v[lanes];
+        float* sum[lanes];
+        for (int l = 0; l < lanes; ++l) {
+            // Missing lines of the last group repeat the group's first; their
+            // sums go to their own buffers and are never used.
+            v[l] = g.row(y + (l < rows ? l : 0));
+            sum[l] = sums + l * lineLen;
+        }
+        if constexpr (C == 4) {
+            __m128 acc[lanes] = {};
+            for (int i = 0; i < n; ++i)
+                for (int l = 0; l < lanes; ++l) {
+                    acc[l] = _mm_add_ps(acc[l], _mm_loadu_ps(v[l] + i * 4));
+                    _mm_storeu_ps(sum[l] + size_t(i + 1) * 4, acc[l]);
+                }
+        } else {
+            float acc[lanes] = {};
+            for (int i = 0; i < n; ++i)
+                for (int l = 0; l < lanes; ++l) sum[l][i + 1] = acc[l] += v[l][i];
+        }
+        for (int l = 0; l < rows; ++l) average(v[l], sum[l]);
     }
 }
 
@@ -138,13 +155,6 @@ void blurCols(Cells<C>& g, int k) {
     }
 }
 
-// The taps of pixel y along an axis of `cells` cells.
-Tap tap(int y, int cells) {
-    const float f = std::max(0.0f, (float(y) - 0.5f) * 0.5f);
-    const int i0 = int(f);
-    return {i0, std::min(i0 + 1, cells - 1), f - float(i0)};
-}
-
 }  // namespace
 
 void glowUnder(Image& target, const Image& layer, double radius, double strength) {
@@ -161,24 +171,28 @@ void glowUnder(Image& target, const Image& layer, double radius, double strength
     // stay under the threshold has nothing to draw.
     float* rowPeak = scratch<float, peakSlot>(size_t(g.H));
     for (int y = 0; y < g.H; ++y) {
+        // Four cells' worth of maxima side by side; the alpha lane of their
+        // maximum is the row's. A maximum does not depend on the order.
         const float* r = g.row(y);
-        float m = 0;
-        for (int i = 0; i < g.W; ++i) m = std::max(m, r[i * 4 + 3]);
-        rowPeak[y] = m * gain;
+        __m128 m[4] = {};
+        int i = 0;
+        for (; i + 4 <= g.W; i += 4)
+            for (int l = 0; l < 4; ++l) m[l] = _mm_max_ps(m[l], _mm_loadu_ps(r + (i + l) * 4));
+        for (; i < g.W; ++i) m[0] = _mm_max_ps(m[0], _mm_loadu_ps(r + i * 4));
+        const __m128 all = _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3]));
+        rowPeak[y] = _mm_cvtss_f32(_mm_shuffle_ps(all, all, _MM_SHUFFLE(3, 3, 3, 3))) * gain;
     }
-    Tap* cols = scratch<Tap, tapSlot>(size_t(target.W));
-    for (int x = 0; x < target.W; ++x) cols[x] = tap(x, g.W);
     const size_t lineLen = size_t(g.W) * 4;
     float* line = scratch<float, lineSlot>(lineLen);
     for (int y = 0; y < target.H; ++y) {
-        const Tap ty = tap(y, g.H);
+        const Tap ty = tapAt(y, g.H);
         if (std::max(rowPeak[ty.i0], rowPeak[ty.i1]) < 0.5f) continue;
         // Between the two cell rows first, gain included; then each pixel
         // only blends two neighbouring cells of this line.
         const float* r0 = g.row(ty.i0);
         const float* r1 = g.row(ty.i1);
         lerpSpan(line, r0, r1, ty.t, gain, lineLen);
-        glowRow(target.at(0, y), line, cols, target.W);
+        glowRow(target.at(0, y), line, target.W);
     }
 }
 

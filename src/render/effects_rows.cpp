@@ -83,32 +83,37 @@ void glowPixel(uint8_t* p, const float* line, Tap tx) {
     storePixel(p, _mm_min_ps(_mm_add_ps(_mm_mul_ps(loadPixel(p), keep), add), full));
 }
 
-void glowRowSse(uint8_t* p, const float* line, const Tap* cols, int w) {
-    for (int x = 0; x < w; ++x, p += 4) glowPixel(p, line, cols[x]);
+void glowRowSse(uint8_t* p, const float* line, int w) {
+    const int cells = (w + 1) / 2;
+    for (int x = 0; x < w; ++x, p += 4) glowPixel(p, line, tapAt(x, cells));
 }
 
-// Two pixels a step. A pixel below the alpha threshold goes through with
-// keep 1 and nothing added, which gives back its own bytes exactly.
-[[gnu::target("avx2")]] void glowRowAvx2(uint8_t* p, const float* line, const Tap* cols, int w) {
+// Pixels 2m + 1 and 2m + 2 both sample cells m and m + 1, at t = 0.25 and
+// 0.75, so a pair takes two whole cells and no per-pixel taps. Pixel 0 and
+// the last pixel of an even row (whose second cell is clamped) go one by
+// one. A pixel below the alpha threshold goes through with keep 1 and
+// nothing added, which gives back its own bytes exactly.
+[[gnu::target("avx2")]] void glowRowAvx2(uint8_t* p, const float* line, int w) {
     const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
     const __m256 cap = _mm256_setr_ps(HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f, HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f);
-    int x = 0;
-    for (; x + 2 <= w; x += 2, p += 8) {
-        const Tap t0 = cols[x], t1 = cols[x + 1];
-        const __m256 a = _mm256_loadu2_m128(line + size_t(t1.i0) * 4, line + size_t(t0.i0) * 4);
-        const __m256 b = _mm256_loadu2_m128(line + size_t(t1.i1) * 4, line + size_t(t0.i1) * 4);
-        const __m256 t = _mm256_setr_ps(t0.t, t0.t, t0.t, t0.t, t1.t, t1.t, t1.t, t1.t);
+    const __m256 t = _mm256_setr_ps(0.25f, 0.25f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, 0.75f);
+    const int cells = (w + 1) / 2;
+    if (w > 0) glowPixel(p, line, tapAt(0, cells));
+    int x = 1;
+    p += 4;
+    for (const float* cell = line; x + 2 <= w; x += 2, p += 8, cell += 4) {
+        const __m256 a = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell));
+        const __m256 b = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell + 4));
         __m256 add = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
         const __m256 alpha = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
         const __m256 lit = _mm256_cmp_ps(alpha, half, _CMP_GE_OQ);
-        const int litMask = _mm256_movemask_ps(lit);
-        if (litMask == 0) continue;
+        if (_mm256_movemask_ps(lit) == 0) continue;
         add = _mm256_and_ps(_mm256_min_ps(add, cap), lit);
         const __m256 capped = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
         const __m256 keep = _mm256_blendv_ps(one, _mm256_sub_ps(one, _mm256_div_ps(capped, full)), lit);
         storePixels2(p, _mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(loadPixels2(p), keep), add), full));
     }
-    if (x < w) glowPixel(p, line, cols[x]);
+    if (x < w) glowPixel(p, line, tapAt(x, cells));
 }
 
 // ---- Shadow ----
@@ -127,9 +132,29 @@ void shadowRowSse(uint8_t* p, const float* cells, int w, float gain) {
     }
 }
 
+// Four cells (eight pixels) a step, their darkenings worked out together.
+// A cell under the threshold takes keep 1 and adds 0, which gives back its
+// pixels' own bytes exactly.
 [[gnu::target("avx2")]] void shadowRowAvx2(uint8_t* p, const float* cells, int w, float gain) {
     const int pairs = w / 2;
-    for (int c = 0; c < pairs; ++c, p += 8) {
+    const __m128 one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f), most = _mm_set1_ps(235.0f);
+    const __m128 vgain = _mm_set1_ps(gain);
+    int c = 0;
+    for (; c + 4 <= pairs; c += 4, p += 32) {
+        const __m128 t = _mm_mul_ps(_mm_loadu_ps(cells + c), vgain);
+        const __m128 dark = _mm_cmpge_ps(t, one);
+        if (_mm_movemask_ps(dark) == 0) continue;
+        const __m128 add = _mm_and_ps(_mm_min_ps(t, most), dark);
+        alignas(16) float keeps[4], adds[4];
+        _mm_store_ps(keeps, _mm_sub_ps(one, _mm_div_ps(add, full)));
+        _mm_store_ps(adds, add);
+        for (int k = 0; k < 4; ++k) {
+            const __m256 keep = _mm256_broadcast_ss(keeps + k);
+            const __m256 alpha = _mm256_blend_ps(_mm256_setzero_ps(), _mm256_broadcast_ss(adds + k), 0x88);
+            storePixels2(p + 8 * k, _mm256_add_ps(_mm256_mul_ps(loadPixels2(p + 8 * k), keep), alpha));
+        }
+    }
+    for (; c < pairs; ++c, p += 8) {
         float t = cells[c] * gain;
         if (t < 1.0f) continue;
         t = std::min(t, 235.0f);
@@ -157,9 +182,9 @@ void lerpSpan(float* out, const float* a, const float* b, float t, float gain, s
     else lerpBody(out, a, b, t, gain, n);
 }
 
-void glowRow(uint8_t* p, const float* line, const Tap* cols, int w) {
-    if (hasAvx2()) glowRowAvx2(p, line, cols, w);
-    else glowRowSse(p, line, cols, w);
+void glowRow(uint8_t* p, const float* line, int w) {
+    if (hasAvx2()) glowRowAvx2(p, line, w);
+    else glowRowSse(p, line, w);
 }
 
 void shadowRow(uint8_t* p, const float* cells, int w, float gain) {
