@@ -4,6 +4,7 @@
 // map, with 500 connections to 60 places already located.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "gfx/fonts/load_fonts.h"
 #include "platform/fake/fake_platform.h"
 #include "render/geo_anim.h"
+#include "render/map.h"
+#include "render/map_lines.h"
 #include "render/piece.h"
 #include "services/geo.h"
 #include "services/spotter.h"
@@ -92,6 +95,29 @@ void animationFrame(benchmark::State& state) {
     state.counters["dots"] = double(out.Anim->arcs.size());
 }
 
+// The forty arcs of the default map alone, each a thin curve of 25 points
+// from home, as the map draws them: the rasterizer's share of a render.
+void mapArcs(benchmark::State& state) {
+    const Data d = fortyPlaces();
+    Canvas c = NewCanvas(nullptr, 430, 302, 1);
+    const Rect m = fitMap(0, 0, 430, 302);
+    const P home = project(m, d.Home->Lat, d.Home->Lon);
+    std::vector<std::array<P, 25>> arcs;
+    for (const GeoPoint& g : d.Dests) {
+        const P at = project(m, g.Lat, g.Lon);
+        const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * std::hypot(at.X - home.X, at.Y - home.Y)};
+        std::array<P, 25>& pts = arcs.emplace_back();
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const double t = double(i) / 24, q = 1 - t;
+            pts[i] = {q * q * home.X + 2 * t * q * ctl.X + t * t * at.X, q * q * home.Y + 2 * t * q * ctl.Y + t * t * at.Y};
+        }
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < arcs.size(); ++i) curveLine(c, arcs[i], Color{90, 200, 255, 160}, 0.8 + 0.03 * double(i));
+        benchmark::DoNotOptimize(c.Img->Pix.data());
+    }
+}
+
 // A raw IPv4 connection table as the system returns it.
 std::vector<uint8_t> table4(const std::vector<std::pair<IPAddr, uint32_t>>& rows) {
     std::vector<uint8_t> b(4 + rows.size() * 24);
@@ -140,5 +166,6 @@ void geoSnapshot(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(renderMap)->Name("Map/RenderPiece/default/40places")->Unit(benchmark::kMicrosecond);
+BENCHMARK(mapArcs)->Name("Map/Arcs/40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(animationFrame)->Name("Map/Frame/default/40places")->Unit(benchmark::kMicrosecond);
 BENCHMARK(geoSnapshot)->Name("Geo/snapshot/500conns/60places")->Unit(benchmark::kMicrosecond);

@@ -216,7 +216,7 @@ void fillPx(Canvas& c, const Polys& polys, Sh&& shader) {
     CoverageRow row;
     while (r->next(row)) {
         for (const CoverageSpan& s : row.Spans)
-            for (int x = s.X; x < s.X + s.N; ++x) blendPx(img, x, row.Y, shader(x, row.Y), s.Cov);
+            for (int x = s.X; x < s.X + s.N; ++x) blendPx(img, x, row.Y, shader(x, row.Y), s.at(x));
     }
 }
 

@@ -211,7 +211,10 @@ CoverageRaster* rasterize(const Image& img, const Polys& polys) {
 
 void blendRow(Image& img, const CoverageRow& row, Color col) {
     uint8_t* line = img.at(0, row.Y);
-    for (const CoverageSpan& s : row.Spans) blendRun(line + 4 * size_t(s.X), s.N, col, unsigned(s.Cov) * col.A / 255);
+    for (const CoverageSpan& s : row.Spans) {
+        if (s.Mask) blendCoverage(line + 4 * size_t(s.X), s.Mask, s.N, col);
+        else blendRun(line + 4 * size_t(s.X), s.N, col, unsigned(s.Cov) * col.A / 255);
+    }
 }
 
 void fillPx(Canvas& c, const Polys& polys, Color col) {

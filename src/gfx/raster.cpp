@@ -190,6 +190,7 @@ void CoverageRaster::groupByRow() {
 
 bool CoverageRaster::next(CoverageRow& out) {
     if (!grouped_) groupByRow();
+    if (mask_.size() < size_t(w_)) mask_.resize(size_t(w_));
     while (row_ < h_) {
         const int r = row_++;
         Touched* first = byRow_.data() + rowStart_[r];
@@ -199,33 +200,40 @@ bool CoverageRaster::next(CoverageRow& out) {
         for (Touched* t = first + 1; t < last; ++t)
             for (Touched* u = t; u > first && u[-1].lo > u->lo; --u) std::swap(u[-1], u[0]);
         float* c = cells_.data() + size_t(r) * stride_;
+        uint8_t* mask = mask_.data();
         spans_.clear();
         float sum = 0;
-        int runX = 0, done = -1;  // cells up to `done` are read
-        uint8_t runCov = 0;
-        for (const Touched* t = first; t != last; ++t) {
-            const int from = std::max(t->lo, done + 1), to = std::min(t->hi, w_ - 1);
-            for (int i = from; i <= to; ++i) {
-                const float v = c[i];
-                if (v == 0) continue;  // coverage as the pixel before
+        int end = 0;  // cells before `end` are read
+        for (const Touched* t = first; t != last;) {
+            // Ranges that overlap or touch read as one stretch.
+            const int lo = std::max(t->lo, end);
+            int hi = t->hi;
+            for (++t; t != last && t->lo <= hi + 1; ++t) hi = std::max(hi, t->hi);
+            if (const int gapEnd = std::min(lo, w_); gapEnd > end) {
+                // Untouched cells between stretches keep the coverage so far.
+                if (const uint8_t cov = coverageByte(sum)) spans_.push_back({ox_ + end, gapEnd - end, cov});
+            }
+            const int to = std::min(hi + 1, w_);
+            for (int i = lo; i < to; ++i) {
+                sum += c[i];
                 c[i] = 0;
-                sum += v;
-                const uint8_t cov = coverageByte(sum);
-                if (cov == runCov) continue;
-                if (runCov) spans_.push_back({ox_ + runX, i - runX, runCov});
-                runX = i;
-                runCov = cov;
+                mask[i] = coverageByte(sum);
             }
             // Cells past the right border only ever held what the region
             // cannot show.
-            // A range inside one read before has nothing left to clear.
-            if (t->hi >= w_ && std::max(from, w_) <= t->hi)
-                std::fill(c + std::max(from, w_), c + t->hi + 1, 0.0f);
-            done = std::max(done, t->hi);
+            if (hi >= w_) std::fill(c + std::max(lo, w_), c + hi + 1, 0.0f);
+            // Pixels of no coverage at either end of the stretch are left out.
+            int a = lo, b = to;
+            while (a < b && mask[a] == 0) ++a;
+            while (b > a && mask[b - 1] == 0) --b;
+            if (a < b) spans_.push_back({ox_ + a, b - a, 0, mask + a});
+            end = std::max(end, hi + 1);
         }
         // Past the last cell the coverage holds to the end of the row: zero for a
         // closed outline, full where a shape runs off the right of the region.
-        if (runCov) spans_.push_back({ox_ + runX, w_ - runX, runCov});
+        if (end < w_) {
+            if (const uint8_t cov = coverageByte(sum)) spans_.push_back({ox_ + end, w_ - end, cov});
+        }
         if (spans_.empty()) continue;
         out.Y = oy_ + r;
         out.Spans = spans_;

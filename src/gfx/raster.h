@@ -7,26 +7,33 @@
 // where shapes overlap, opposite windings cancel (holes).
 //
 // Every edge also records which cells of a row it touched. Between touched
-// cells the coverage cannot change, so the sweep visits only those cells and
-// hands out runs of equal coverage as spans: the inside of a shape is blended
-// run by run, and work follows the outline rather than the area. The cell
-// buffer is cleared while it is read, so a reset costs nothing per pixel, and
-// every buffer only ever grows: after warm-up a fill allocates nothing.
+// cells the coverage cannot change, so the sweep visits only those cells:
+// each stretch of touched cells becomes a span with a coverage byte per
+// pixel, and each gap between them a run of one coverage. The inside of a
+// shape is blended run by run, an edge pixel by pixel without a test per
+// cell, and work follows the outline rather than the area. The cell buffer
+// is cleared while it is read, so a reset costs nothing per pixel, and every
+// buffer only ever grows: after warm-up a fill allocates nothing.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// Pixels X .. X+N-1 of a row share coverage Cov (1-255).
+// Pixels X .. X+N-1 of a row: either a run that shares coverage Cov
+// (1-255), or, where Mask is set, pixels with a coverage byte each (0-255)
+// in Mask[0 .. N-1].
 struct CoverageSpan {
     int X = 0, N = 0;
     uint8_t Cov = 0;
+    const uint8_t* Mask = nullptr;
+
+    uint8_t at(int x) const { return Mask ? Mask[x - X] : Cov; }
 };
 
 struct CoverageRow {
     int Y = 0;
-    std::span<const CoverageSpan> Spans;  // left to right, valid until the next row
+    std::span<const CoverageSpan> Spans;  // left to right; spans and masks valid until the next row
 };
 
 class CoverageRaster {
@@ -58,6 +65,7 @@ private:
     std::vector<Touched> byRow_;    // the same, grouped by row from rowStart_[r]
     std::vector<int> rowStart_;     // h_ + 1 offsets into byRow_
     std::vector<CoverageSpan> spans_;
+    std::vector<uint8_t> mask_;  // the row's per-pixel coverage, by cell
 };
 
 // The thread's rasterizer, shared by every fill on that thread.

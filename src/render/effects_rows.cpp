@@ -91,27 +91,63 @@ void glowRowSse(uint8_t* p, const float* line, int w) {
 // Pixels 2m + 1 and 2m + 2 both sample cells m and m + 1, at t = 0.25 and
 // 0.75, so a pair takes two whole cells and no per-pixel taps. Pixel 0 and
 // the last pixel of an even row (whose second cell is clamped) go one by
-// one. A pixel below the alpha threshold goes through with keep 1 and
-// nothing added, which gives back its own bytes exactly.
+// one. A pixel below the alpha threshold adds nothing, so its keep is
+// 1 − 0/255 = 1, which gives back its own bytes exactly.
+struct GlowPairs {
+    __m256 full, half, cap, t;
+
+    [[gnu::target("avx2")]] static GlowPairs make() {
+        return {_mm256_set1_ps(255.0f), _mm256_set1_ps(0.5f),
+                _mm256_setr_ps(HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f, HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f),
+                _mm256_setr_ps(0.25f, 0.25f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, 0.75f)};
+    }
+    // The pair's two samples, and the lanes whose pixel is lit.
+    [[gnu::target("avx2")]] __m256 sample(const float* cell, __m256& lit) const {
+        const __m256 a = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell));
+        const __m256 b = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell + 4));
+        const __m256 add = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
+        lit = _mm256_cmp_ps(_mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3)), half, _CMP_GE_OQ);
+        return _mm256_and_ps(_mm256_min_ps(add, cap), lit);
+    }
+    [[gnu::target("avx2")]] __m256 over(__m256 old, __m256 keep, __m256 add) const {
+        return _mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(old, keep), add), full);
+    }
+};
+
 [[gnu::target("avx2")]] void glowRowAvx2(uint8_t* p, const float* line, int w) {
-    const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
-    const __m256 cap = _mm256_setr_ps(HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f, HUGE_VALF, HUGE_VALF, HUGE_VALF, 255.0f);
-    const __m256 t = _mm256_setr_ps(0.25f, 0.25f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, 0.75f);
+    const GlowPairs g = GlowPairs::make();
+    const __m256 one = _mm256_set1_ps(1.0f);
     const int cells = (w + 1) / 2;
     if (w > 0) glowPixel(p, line, tapAt(0, cells));
     int x = 1;
     p += 4;
-    for (const float* cell = line; x + 2 <= w; x += 2, p += 8, cell += 4) {
-        const __m256 a = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell));
-        const __m256 b = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(cell + 4));
-        __m256 add = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
-        const __m256 alpha = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m256 lit = _mm256_cmp_ps(alpha, half, _CMP_GE_OQ);
-        if (_mm256_movemask_ps(lit) == 0) continue;
-        add = _mm256_and_ps(_mm256_min_ps(add, cap), lit);
-        const __m256 capped = _mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m256 keep = _mm256_blendv_ps(one, _mm256_sub_ps(one, _mm256_div_ps(capped, full)), lit);
-        storePixels2(p, _mm256_min_ps(_mm256_add_ps(_mm256_mul_ps(loadPixels2(p), keep), add), full));
+    const float* cell = line;
+    // Two pairs a step, sharing one division for their four alphas.
+    for (; x + 4 <= w; x += 4, p += 16, cell += 8) {
+        __m256 lit0, lit1;
+        const __m256 add0 = g.sample(cell, lit0), add1 = g.sample(cell + 4, lit1);
+        if (_mm256_movemask_ps(_mm256_or_ps(lit0, lit1)) == 0) continue;
+        // Per half: the alphas of pair 0 and pair 1, then each spread back.
+        const __m256 alphas = _mm256_shuffle_ps(add0, add1, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 keeps = _mm256_sub_ps(one, _mm256_div_ps(alphas, g.full));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m256 r0 = g.over(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(old)),
+                                 _mm256_shuffle_ps(keeps, keeps, _MM_SHUFFLE(0, 0, 0, 0)), add0);
+        const __m256 r1 = g.over(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(old, old))),
+                                 _mm256_shuffle_ps(keeps, keeps, _MM_SHUFFLE(2, 2, 2, 2)), add1);
+        // Packing works per half: bytes come out as pixels 0, 2 | 1, 3.
+        const __m256i words = _mm256_packs_epi32(_mm256_cvttps_epi32(r0), _mm256_cvttps_epi32(r1));
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    if (x + 2 <= w) {
+        __m256 lit;
+        const __m256 add = g.sample(cell, lit);
+        const __m256 keep = _mm256_sub_ps(one, _mm256_div_ps(_mm256_permute_ps(add, _MM_SHUFFLE(3, 3, 3, 3)), g.full));
+        storePixels2(p, g.over(loadPixels2(p), keep, add));
+        x += 2;
+        p += 8;
     }
     if (x < w) glowPixel(p, line, tapAt(x, cells));
 }

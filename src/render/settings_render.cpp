@@ -91,8 +91,8 @@ Canvas background(const Fonts& fonts, const Config& cfg, double hue, double heig
             const auto premul = [&](uint8_t ch) { return uint8_t((unsigned(col.A) * ch + 127) / 255); };
             const uint8_t full[4] = {premul(col.R), premul(col.G), premul(col.B), col.A};
             for (const CoverageSpan& s : row.Spans) {
-                if (s.Cov != 255) {
-                    for (int x = s.X; x < s.X + s.N; ++x) blendPx(img, x, row.Y, col, s.Cov);
+                if (s.Mask || s.Cov != 255) {
+                    for (int x = s.X; x < s.X + s.N; ++x) blendPx(img, x, row.Y, col, s.at(x));
                     continue;
                 }
                 uint8_t* px = img.at(s.X, row.Y);

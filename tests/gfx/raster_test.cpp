@@ -202,6 +202,7 @@ TEST(CoverageRaster, RowsLeftUnreadDoNotLeakIntoTheNextFill) {
         EXPECT_EQ(got[k].first, 22 + k);
         EXPECT_EQ(got[k].second.X, 12);
         EXPECT_EQ(got[k].second.N, 2);
-        EXPECT_EQ(got[k].second.Cov, 255);
+        EXPECT_EQ(got[k].second.at(12), 255);
+        EXPECT_EQ(got[k].second.at(13), 255);
     }
 }
