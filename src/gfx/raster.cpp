@@ -84,46 +84,11 @@ void CoverageRaster::line(double x0, double y0, double x1, double y1) {
     }
 }
 
-// Both ends inside [0, W] × [0, H].
-void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
-    if (y0 == y1) return;
-    float dir = 1;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1;
-    }
-    const int rowEnd = std::min(int(std::ceil(y1)), h_);
-    if (x0 == x1) {
-        // Vertical (the sides of every rectangle): the same two cells in
-        // every row, split as addSpan would.
-        const int j = int(x0);
-        const float right = float(x0 - j);
-        for (int r = int(y0); r < rowEnd; ++r) {
-            const float d = dir * float(std::min(r + 1.0, y1) - std::max(double(r), y0));
-            float* c = cells_.data() + size_t(r) * stride_;
-            c[j] += d - d * right;
-            c[j + 1] += d * right;
-            touched_.push_back({r, j, j + 1});
-        }
-        return;
-    }
-    const double dxdy = (x1 - x0) / (y1 - y0), W = w_;
-    double xa = x0;
-    for (int r = int(y0); r < rowEnd; ++r) {
-        double ya = std::max(double(r), y0), yb = std::min(r + 1.0, y1);
-        double xb = yb >= y1 ? x1 : std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
-        addSpan(r, xa, xb, dir * float(yb - ya));
-        xa = xb;
-    }
-}
-
 // The part of an edge inside one row: it runs from xa to xb and is d high
 // (signed by direction). Pixel k gets d times the share of its width that lies
 // right of the edge, averaged over the part; cell k stores the change of that
 // share from pixel k-1 to k, so the running sum rebuilds it.
-void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
-    float* c = cells_.data() + size_t(row) * stride_;
+[[gnu::always_inline]] inline void CoverageRaster::addSpan(float* c, int row, double xa, double xb, float d) {
     const double lo = std::min(xa, xb), hi = std::max(xa, xb);
     const int j = int(lo);
     int last;
@@ -176,6 +141,42 @@ void CoverageRaster::addSpan(int row, double xa, double xb, float d) {
     touched_.push_back({row, j, last});
 }
 
+// Both ends inside [0, W] × [0, H].
+void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
+    if (y0 == y1) return;
+    float dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    const int rowEnd = std::min(int(std::ceil(y1)), h_);
+    if (x0 == x1) {
+        // Vertical (the sides of every rectangle): the same two cells in
+        // every row, split as addSpan would.
+        const int j = int(x0);
+        const float right = float(x0 - j);
+        for (int r = int(y0); r < rowEnd; ++r) {
+            const float d = dir * float(std::min(r + 1.0, y1) - std::max(double(r), y0));
+            float* c = cells_.data() + size_t(r) * stride_;
+            c[j] += d - d * right;
+            c[j + 1] += d * right;
+            touched_.push_back({r, j, j + 1});
+        }
+        return;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0), W = w_;
+    double xa = x0;
+    const int rowBegin = int(y0);
+    float* c = cells_.data() + size_t(rowBegin) * stride_;
+    for (int r = rowBegin; r < rowEnd; ++r, c += stride_) {
+        double ya = std::max(double(r), y0), yb = std::min(r + 1.0, y1);
+        double xb = yb >= y1 ? x1 : std::clamp(x0 + (yb - y0) * dxdy, 0.0, W);
+        addSpan(c, r, xa, xb, dir * float(yb - ya));
+        xa = xb;
+    }
+}
+
 // A counting sort of the touched ranges: afterwards row r's ranges are
 // byRow_[rowStart_[r], rowStart_[r + 1]).
 void CoverageRaster::groupByRow() {
@@ -191,6 +192,9 @@ void CoverageRaster::groupByRow() {
 bool CoverageRaster::next(CoverageRow& out) {
     if (!grouped_) groupByRow();
     if (mask_.size() < size_t(w_)) mask_.resize(size_t(w_));
+    // Stretches are at least one untouched cell apart, and each gives at
+    // most two spans, so a row never has more spans than this.
+    if (spans_.size() < size_t(w_) + 8) spans_.resize(size_t(w_) + 8);
     while (row_ < h_) {
         const int r = row_++;
         Touched* first = byRow_.data() + rowStart_[r];
@@ -201,7 +205,8 @@ bool CoverageRaster::next(CoverageRow& out) {
             for (Touched* u = t; u > first && u[-1].lo > u->lo; --u) std::swap(u[-1], u[0]);
         float* c = cells_.data() + size_t(r) * stride_;
         uint8_t* mask = mask_.data();
-        spans_.clear();
+        CoverageSpan* spans = spans_.data();
+        int count = 0;
         float sum = 0;
         int end = 0;  // cells before `end` are read
         for (const Touched* t = first; t != last;) {
@@ -211,7 +216,7 @@ bool CoverageRaster::next(CoverageRow& out) {
             for (++t; t != last && t->lo <= hi + 1; ++t) hi = std::max(hi, t->hi);
             if (const int gapEnd = std::min(lo, w_); gapEnd > end) {
                 // Untouched cells between stretches keep the coverage so far.
-                if (const uint8_t cov = coverageByte(sum)) spans_.push_back({ox_ + end, gapEnd - end, cov});
+                if (const uint8_t cov = coverageByte(sum)) spans[count++] = {ox_ + end, gapEnd - end, cov};
             }
             const int to = std::min(hi + 1, w_);
             for (int i = lo; i < to; ++i) {
@@ -226,17 +231,17 @@ bool CoverageRaster::next(CoverageRow& out) {
             int a = lo, b = to;
             while (a < b && mask[a] == 0) ++a;
             while (b > a && mask[b - 1] == 0) --b;
-            if (a < b) spans_.push_back({ox_ + a, b - a, 0, mask + a});
+            if (a < b) spans[count++] = {ox_ + a, b - a, 0, mask + a};
             end = std::max(end, hi + 1);
         }
         // Past the last cell the coverage holds to the end of the row: zero for a
         // closed outline, full where a shape runs off the right of the region.
         if (end < w_) {
-            if (const uint8_t cov = coverageByte(sum)) spans_.push_back({ox_ + end, w_ - end, cov});
+            if (const uint8_t cov = coverageByte(sum)) spans[count++] = {ox_ + end, w_ - end, cov};
         }
-        if (spans_.empty()) continue;
+        if (count == 0) continue;
         out.Y = oy_ + r;
-        out.Spans = spans_;
+        out.Spans = {spans, size_t(count)};
         return true;
     }
     return false;

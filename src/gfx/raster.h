@@ -53,7 +53,7 @@ private:
     };
 
     void lineInRegion(double x0, double y0, double x1, double y1);
-    void addSpan(int row, double xa, double xb, float d);
+    void addSpan(float* rowCells, int row, double xa, double xb, float d);
     void groupByRow();
 
     int ox_ = 0, oy_ = 0, w_ = 0, h_ = 0;
