@@ -77,12 +77,17 @@ RenderOpts mapOpts() {
     return o;
 }
 
-void renderMap(benchmark::State& state) {
-    const Data d = fortyPlaces();
+// With `moved`, home shifts by a hair every round, so that no arc is the
+// one drawn the round before: the render of a map whose places all changed.
+void renderMap(benchmark::State& state, bool moved) {
+    Data d = fortyPlaces();
     const PieceCfg p = mapPiece();
     const RenderOpts o = mapOpts();
     benchmark::DoNotOptimize(RenderPiece(p, d, fonts(), o));  // panel and land layer cached
-    for (auto _ : state) benchmark::DoNotOptimize(RenderPiece(p, d, fonts(), o));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RenderPiece(p, d, fonts(), o));
+        if (moved) d.Home->Lat += 1e-6;
+    }
 }
 
 void animationFrame(benchmark::State& state) {
@@ -96,25 +101,29 @@ void animationFrame(benchmark::State& state) {
 }
 
 // The forty arcs of the default map alone, each a thin curve of 25 points
-// from home, as the map draws them: the rasterizer's share of a render.
-void mapArcs(benchmark::State& state) {
+// from home, as the map draws them. With `moved`, home shifts by a hair
+// every round, so every arc is new and rasterized; otherwise they are the
+// same arcs each round, as on a map whose places stay put.
+void mapArcs(benchmark::State& state, bool moved) {
     const Data d = fortyPlaces();
     Canvas c = NewCanvas(nullptr, 430, 302, 1);
     const Rect m = fitMap(0, 0, 430, 302);
-    const P home = project(m, d.Home->Lat, d.Home->Lon);
-    std::vector<std::array<P, 25>> arcs;
-    for (const GeoPoint& g : d.Dests) {
-        const P at = project(m, g.Lat, g.Lon);
-        const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * std::hypot(at.X - home.X, at.Y - home.Y)};
-        std::array<P, 25>& pts = arcs.emplace_back();
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const double t = double(i) / 24, q = 1 - t;
-            pts[i] = {q * q * home.X + 2 * t * q * ctl.X + t * t * at.X, q * q * home.Y + 2 * t * q * ctl.Y + t * t * at.Y};
-        }
-    }
+    std::vector<P> pts(25);
+    double shift = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < arcs.size(); ++i) curveLine(c, arcs[i], Color{90, 200, 255, 160}, 0.8 + 0.03 * double(i));
+        const P home = project(m, d.Home->Lat + shift, d.Home->Lon);
+        for (size_t i = 0; i < d.Dests.size(); ++i) {
+            const P at = project(m, d.Dests[i].Lat, d.Dests[i].Lon);
+            const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * std::hypot(at.X - home.X, at.Y - home.Y)};
+            for (size_t k = 0; k < pts.size(); ++k) {
+                const double t = double(k) / 24, q = 1 - t;
+                pts[k] = {q * q * home.X + 2 * t * q * ctl.X + t * t * at.X,
+                          q * q * home.Y + 2 * t * q * ctl.Y + t * t * at.Y};
+            }
+            curveLine(c, pts, Color{90, 200, 255, 160}, 0.8 + 0.03 * double(i));
+        }
         benchmark::DoNotOptimize(c.Img->Pix.data());
+        if (moved) shift += 1e-6;
     }
 }
 
@@ -165,7 +174,11 @@ void geoSnapshot(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(renderMap)->Name("Map/RenderPiece/default/40places")->Unit(benchmark::kMicrosecond);
-BENCHMARK(mapArcs)->Name("Map/Arcs/40")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(renderMap, same, false)->Name("Map/RenderPiece/default/40places")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(renderMap, moved, true)
+    ->Name("Map/RenderPiece/default/40places/newArcs")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapArcs, again, false)->Name("Map/Arcs/40/same")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapArcs, moved, true)->Name("Map/Arcs/40/new")->Unit(benchmark::kMicrosecond);
 BENCHMARK(animationFrame)->Name("Map/Frame/default/40places")->Unit(benchmark::kMicrosecond);
 BENCHMARK(geoSnapshot)->Name("Geo/snapshot/500conns/60places")->Unit(benchmark::kMicrosecond);

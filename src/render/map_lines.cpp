@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "render/arc_cache.h"
 #include "render/geo_anim.h"
 
 namespace {
@@ -42,14 +43,11 @@ void cap(std::vector<P>& out, P p, P v, double h) {
     }
 }
 
-}  // namespace
-
-void curveLine(Canvas& c, std::span<const P> pts, Color col, double width) {
+// The outline: one side, the round end, the other side back, the round
+// start.
+void curveOutline(std::vector<P>& out, std::span<const P> pts, double width) {
     const size_t n = pts.size();
-    if (n < 2 || !(width > 0)) return;
     const double h = width / 2;
-    std::vector<P>& out = outlineScratch();
-    out.clear();
     for (size_t i = 0; i < n; ++i) {
         const P v = normalAt(pts, i);
         out.push_back({pts[i].X + h * v.X, pts[i].Y + h * v.Y});
@@ -62,7 +60,13 @@ void curveLine(Canvas& c, std::span<const P> pts, Color col, double width) {
     const P v0 = normalAt(pts, 0);
     cap(out, pts[0], {-v0.X, -v0.Y}, h);
     out.pop_back();  // the cap ends where the outline began
-    c.Poly(out, col);
+}
+
+}  // namespace
+
+void curveLine(Canvas& c, std::span<const P> pts, Color col, double width) {
+    if (pts.size() < 2 || !(width > 0)) return;
+    fillCachedCurve(c, pts, width, col, curveOutline);
 }
 
 void ringLine(Canvas& c, int n, double cx, double cy, double r, Color col, double width) {
