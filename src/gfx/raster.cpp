@@ -1,14 +1,17 @@
 #include "gfx/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
+// min(1, |sum|) as a byte, rounded, without a branch: whether a pixel is
+// fully covered changes from pixel to pixel along an edge.
 uint8_t coverageByte(float sum) {
-    float a = std::fabs(sum);
-    a = a < 1.0f ? a : 1.0f;
+    const float a = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(std::fabs(sum)), _mm_set_ss(1.0f)));
     return uint8_t(a * 255.0f + 0.5f);
 }
 

@@ -43,10 +43,12 @@ void cap(std::vector<P>& out, P p, P v, double h) {
     }
 }
 
-// The outline: one side, the round end, the other side back, the round
-// start.
+}  // namespace
+
+// One side, the round end, the other side back, the round start.
 void curveOutline(std::vector<P>& out, std::span<const P> pts, double width) {
     const size_t n = pts.size();
+    if (n < 2) return;
     const double h = width / 2;
     for (size_t i = 0; i < n; ++i) {
         const P v = normalAt(pts, i);
@@ -61,8 +63,6 @@ void curveOutline(std::vector<P>& out, std::span<const P> pts, double width) {
     cap(out, pts[0], {-v0.X, -v0.Y}, h);
     out.pop_back();  // the cap ends where the outline began
 }
-
-}  // namespace
 
 void curveLine(Canvas& c, std::span<const P> pts, Color col, double width) {
     if (pts.size() < 2 || !(width > 0)) return;
