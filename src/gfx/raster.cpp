@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -18,21 +19,35 @@ uint8_t coverageByte(float sum) {
 }  // namespace
 
 void CoverageRaster::reset(int x0, int y0, int w, int h) {
-    // Rows of the previous fill that nobody read still hold cells.
-    if (row_ < h_) {
-        for (const Touched& t : touched_)
-            if (t.row >= row_) std::fill(cells_.data() + size_t(t.row) * stride_ + t.lo, cells_.data() + size_t(t.row) * stride_ + t.hi + 1, 0.0f);
+    // Rows of the previous fill that nobody read still hold cells and bits.
+    for (int r = row_; r < h_; ++r) {
+        uint64_t* words = touched_.data() + size_t(r) * words_;
+        float* c = cells_.data() + size_t(r) * stride_;
+        for (int i = 0; i < words_; ++i) {
+            for (uint64_t bits = words[i]; bits; bits &= bits - 1) {
+                const int lo = (i * 64 + std::countr_zero(bits)) << kBlockShift;
+                std::fill(c + lo, c + std::min(lo + (1 << kBlockShift), stride_), 0.0f);
+            }
+            words[i] = 0;
+        }
     }
     ox_ = x0;
     oy_ = y0;
     w_ = std::max(w, 0);
     h_ = std::max(h, 0);
     stride_ = w_ + 2;
+    const int blocks = (stride_ + (1 << kBlockShift) - 1) >> kBlockShift;
+    words_ = (blocks + 63) / 64;
     row_ = 0;
-    grouped_ = false;
-    touched_.clear();
     const size_t need = size_t(stride_) * size_t(h_);
     if (cells_.size() < need) cells_.resize(need, 0.0f);
+    const size_t bits = size_t(words_) * size_t(h_);
+    if (touched_.size() < bits) touched_.resize(bits, 0);
+}
+
+inline void CoverageRaster::touch(int row, int lo, int hi) {
+    uint64_t* words = touched_.data() + size_t(row) * words_;
+    for (int b = lo >> kBlockShift, last = hi >> kBlockShift; b <= last; ++b) words[b >> 6] |= uint64_t(1) << (b & 63);
 }
 
 void CoverageRaster::line(double x0, double y0, double x1, double y1) {
@@ -141,7 +156,7 @@ void CoverageRaster::line(double x0, double y0, double x1, double y1) {
         }
         for (; k <= last; ++k) general(k);
     }
-    touched_.push_back({row, j, last});
+    touch(row, j, last);
 }
 
 // Both ends inside [0, W] × [0, H].
@@ -164,7 +179,7 @@ void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
             float* c = cells_.data() + size_t(r) * stride_;
             c[j] += d - d * right;
             c[j + 1] += d * right;
-            touched_.push_back({r, j, j + 1});
+            touch(r, j, j + 1);
         }
         return;
     }
@@ -180,62 +195,52 @@ void CoverageRaster::lineInRegion(double x0, double y0, double x1, double y1) {
     }
 }
 
-// A counting sort of the touched ranges: afterwards row r's ranges are
-// byRow_[rowStart_[r], rowStart_[r + 1]).
-void CoverageRaster::groupByRow() {
-    rowStart_.assign(size_t(h_) + 1, 0);
-    for (const Touched& t : touched_) ++rowStart_[t.row];
-    int end = 0;
-    for (int r = 0; r <= h_; ++r) rowStart_[r] = end += rowStart_[r];  // where each row ends
-    byRow_.resize(touched_.size());
-    for (auto t = touched_.rbegin(); t != touched_.rend(); ++t) byRow_[--rowStart_[t->row]] = *t;
-    grouped_ = true;
-}
-
 bool CoverageRaster::next(CoverageRow& out) {
-    if (!grouped_) groupByRow();
-    if (mask_.size() < size_t(w_)) mask_.resize(size_t(w_));
-    // Stretches are at least one untouched cell apart, and each gives at
+    if (mask_.size() < size_t(stride_)) mask_.resize(size_t(stride_));
+    // Stretches are at least one untouched block apart, and each gives at
     // most two spans, so a row never has more spans than this.
     if (spans_.size() < size_t(w_) + 8) spans_.resize(size_t(w_) + 8);
     while (row_ < h_) {
         const int r = row_++;
-        Touched* first = byRow_.data() + rowStart_[r];
-        Touched* last = byRow_.data() + rowStart_[r + 1];
-        if (first == last) continue;
-        // A row has a handful of ranges, mostly in order already.
-        for (Touched* t = first + 1; t < last; ++t)
-            for (Touched* u = t; u > first && u[-1].lo > u->lo; --u) std::swap(u[-1], u[0]);
+        uint64_t* words = touched_.data() + size_t(r) * words_;
         float* c = cells_.data() + size_t(r) * stride_;
         uint8_t* mask = mask_.data();
         CoverageSpan* spans = spans_.data();
         int count = 0;
         float sum = 0;
         int end = 0;  // cells before `end` are read
-        for (const Touched* t = first; t != last;) {
-            // Ranges that overlap or touch read as one stretch.
-            const int lo = std::max(t->lo, end);
-            int hi = t->hi;
-            for (++t; t != last && t->lo <= hi + 1; ++t) hi = std::max(hi, t->hi);
-            if (const int gapEnd = std::min(lo, w_); gapEnd > end) {
-                // Untouched cells between stretches keep the coverage so far.
-                if (const uint8_t cov = coverageByte(sum)) spans[count++] = {ox_ + end, gapEnd - end, cov};
+        for (int i = 0; i < words_; ++i) {
+            uint64_t bits = words[i];
+            words[i] = 0;
+            while (bits) {
+                // A run of set bits is a stretch of touched blocks. A run
+                // that reaches the word's end reads on from the next word's
+                // first bit as a stretch of its own, with no gap between.
+                const int first = std::countr_zero(bits);
+                const int len = std::countr_one(bits >> first);
+                bits = len + first >= 64 ? 0 : bits & (~uint64_t(0) << (first + len));
+                const int lo = (i * 64 + first) << kBlockShift;
+                const int hi = std::min((i * 64 + first + len) << kBlockShift, stride_);  // one past
+                if (const int gapEnd = std::min(lo, w_); gapEnd > end) {
+                    // Untouched cells between stretches keep the coverage so far.
+                    if (const uint8_t cov = coverageByte(sum)) spans[count++] = {ox_ + end, gapEnd - end, cov};
+                }
+                const int to = std::min(hi, w_);
+                for (int k = lo; k < to; ++k) {
+                    sum += c[k];
+                    c[k] = 0;
+                    mask[k] = coverageByte(sum);
+                }
+                // Cells past the right border only ever held what the region
+                // cannot show.
+                if (hi > w_) std::fill(c + std::max(lo, w_), c + hi, 0.0f);
+                // Pixels of no coverage at either end of the stretch are left out.
+                int a = lo, b = to;
+                while (a < b && mask[a] == 0) ++a;
+                while (b > a && mask[b - 1] == 0) --b;
+                if (a < b) spans[count++] = {ox_ + a, b - a, 0, mask + a};
+                end = hi;
             }
-            const int to = std::min(hi + 1, w_);
-            for (int i = lo; i < to; ++i) {
-                sum += c[i];
-                c[i] = 0;
-                mask[i] = coverageByte(sum);
-            }
-            // Cells past the right border only ever held what the region
-            // cannot show.
-            if (hi >= w_) std::fill(c + std::max(lo, w_), c + hi + 1, 0.0f);
-            // Pixels of no coverage at either end of the stretch are left out.
-            int a = lo, b = to;
-            while (a < b && mask[a] == 0) ++a;
-            while (b > a && mask[b - 1] == 0) --b;
-            if (a < b) spans[count++] = {ox_ + a, b - a, 0, mask + a};
-            end = std::max(end, hi + 1);
         }
         // Past the last cell the coverage holds to the end of the row: zero for a
         // closed outline, full where a shape runs off the right of the region.

@@ -6,14 +6,15 @@
 // coverage. Coverage is min(1, |sum|): edges of the same winding saturate
 // where shapes overlap, opposite windings cancel (holes).
 //
-// Every edge also records which cells of a row it touched. Between touched
-// cells the coverage cannot change, so the sweep visits only those cells:
-// each stretch of touched cells becomes a span with a coverage byte per
-// pixel, and each gap between them a run of one coverage. The inside of a
-// shape is blended run by run, an edge pixel by pixel without a test per
-// cell, and work follows the outline rather than the area. The cell buffer
-// is cleared while it is read, so a reset costs nothing per pixel, and every
-// buffer only ever grows: after warm-up a fill allocates nothing.
+// Every edge also marks, in a bitmap per row, which blocks of eight cells it
+// touched. Between touched blocks the coverage cannot change, so the sweep
+// visits only those blocks, found a word of the bitmap at a time: each
+// stretch of touched blocks becomes a span with a coverage byte per pixel,
+// and each gap between them a run of one coverage. The inside of a shape is
+// blended run by run, an edge pixel by pixel without a test per cell, and
+// work follows the outline rather than the area. Cells and bits are cleared
+// while they are read, so a reset costs nothing per pixel, and every buffer
+// only ever grows: after warm-up a fill allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -48,22 +49,19 @@ public:
     bool next(CoverageRow& row);
 
 private:
-    struct Touched {
-        int row, lo, hi;  // cells lo .. hi of the row
-    };
+    static constexpr int kBlockShift = 3;  // blocks of 8 cells
 
     void lineInRegion(double x0, double y0, double x1, double y1);
     void addSpan(float* rowCells, int row, double xa, double xb, float d);
-    void groupByRow();
+    // Marks cells lo .. hi of the row as touched.
+    void touch(int row, int lo, int hi);
 
     int ox_ = 0, oy_ = 0, w_ = 0, h_ = 0;
     int stride_ = 0;  // w_ + 2: an edge on the right border writes two cells past it
+    int words_ = 0;   // bitmap words per row
     int row_ = 0;     // next row to read
-    bool grouped_ = false;
     std::vector<float> cells_;
-    std::vector<Touched> touched_;  // as the edges came
-    std::vector<Touched> byRow_;    // the same, grouped by row from rowStart_[r]
-    std::vector<int> rowStart_;     // h_ + 1 offsets into byRow_
+    std::vector<uint64_t> touched_;  // words_ per row, one bit per block
     std::vector<CoverageSpan> spans_;
     std::vector<uint8_t> mask_;  // the row's per-pixel coverage, by cell
 };
