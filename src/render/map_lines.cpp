@@ -50,17 +50,14 @@ void curveOutline(std::vector<P>& out, std::span<const P> pts, double width) {
     const size_t n = pts.size();
     if (n < 2) return;
     const double h = width / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const P v = normalAt(pts, i);
-        out.push_back({pts[i].X + h * v.X, pts[i].Y + h * v.Y});
-    }
-    cap(out, pts[n - 1], normalAt(pts, n - 1), h);
-    for (size_t i = n - 1; i-- > 0;) {
-        const P v = normalAt(pts, i);
-        out.push_back({pts[i].X - h * v.X, pts[i].Y - h * v.Y});
-    }
-    const P v0 = normalAt(pts, 0);
-    cap(out, pts[0], {-v0.X, -v0.Y}, h);
+    // Each normal once, for both sides.
+    thread_local std::vector<P> normals;
+    normals.resize(n);
+    for (size_t i = 0; i < n; ++i) normals[i] = normalAt(pts, i);
+    for (size_t i = 0; i < n; ++i) out.push_back({pts[i].X + h * normals[i].X, pts[i].Y + h * normals[i].Y});
+    cap(out, pts[n - 1], normals[n - 1], h);
+    for (size_t i = n - 1; i-- > 0;) out.push_back({pts[i].X - h * normals[i].X, pts[i].Y - h * normals[i].Y});
+    cap(out, pts[0], {-normals[0].X, -normals[0].Y}, h);
     out.pop_back();  // the cap ends where the outline began
 }
 
