@@ -112,8 +112,7 @@ void blendCoverage(uint8_t* p, const uint8_t* cov, int n, Color c) {
 #if defined(__SSE2__)
     // Four pixels at a time, each with its own alpha a = cov × A ÷ 255 in
     // all four of its lanes. Where a is 0 the formula gives the old byte
-    // back, so zero coverage needs no test; the last one to three pixels go
-    // through a zero-padded copy rather than a scalar loop.
+    // back, so zero coverage needs no test.
     const __m128i zero = _mm_setzero_si128(), magic = _mm_set1_epi16(short(0x8081));
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), alpha = _mm_set1_epi16(short(c.A));
     const __m128i colour = _mm_setr_epi16(c.R, c.G, c.B, 255, c.R, c.G, c.B, 255);
@@ -138,20 +137,16 @@ void blendCoverage(uint8_t* p, const uint8_t* cov, int n, Color c) {
         std::memcpy(&cov4, cov + i, 4);
         if (cov4 != 0) four(p + 4 * i, cov4);
     }
-    if (const int rest = n - i) {
-        // Copies of fixed sizes: a copy of `rest` bytes would be a library
-        // call costing more than the blend.
-        uint32_t covs[3] = {}, old[4] = {};
-        for (int k = 0; k < 3; ++k)
-            if (k < rest) {
-                covs[k] = cov[i + k];
-                std::memcpy(&old[k], p + 4 * (i + k), 4);
-            }
-        const unsigned cov4 = covs[0] | covs[1] << 8 | covs[2] << 16;
-        if (cov4 == 0) return;
-        four(reinterpret_cast<uint8_t*>(old), int(cov4));
-        for (int k = 0; k < 3; ++k)
-            if (k < rest) std::memcpy(p + 4 * (i + k), &old[k], 4);
+    // The last one to three pixels one at a time, each in the low half of
+    // a register.
+    for (; i < n; ++i) {
+        if (cov[i] == 0) continue;
+        uint8_t* px = p + 4 * i;
+        int v;
+        std::memcpy(&v, px, 4);
+        const __m128i out = blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), _mm_set1_epi16(short(cov[i])));
+        v = _mm_cvtsi128_si32(_mm_packus_epi16(out, out));
+        std::memcpy(px, &v, 4);
     }
 #else
     for (int i = 0; i < n; ++i, p += 4) {

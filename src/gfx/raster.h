@@ -6,7 +6,7 @@
 // coverage. Coverage is min(1, |sum|): edges of the same winding saturate
 // where shapes overlap, opposite windings cancel (holes).
 //
-// Every edge also marks, in a bitmap per row, which blocks of eight cells it
+// Every edge also marks, in a bitmap per row, which blocks of four cells it
 // touched. Between touched blocks the coverage cannot change, so the sweep
 // visits only those blocks, found a word of the bitmap at a time: each
 // stretch of touched blocks becomes a span with a coverage byte per pixel,
@@ -49,7 +49,7 @@ public:
     bool next(CoverageRow& row);
 
 private:
-    static constexpr int kBlockShift = 3;  // blocks of 8 cells
+    static constexpr int kBlockShift = 2;  // blocks of 4 cells
 
     void lineInRegion(double x0, double y0, double x1, double y1);
     void addSpan(float* rowCells, int row, double xa, double xb, float d);
