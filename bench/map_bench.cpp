@@ -1,7 +1,9 @@
 // The traffic map: a full render of the default map piece with its
-// animation layer, as the tick does once a second; one animation frame, as
-// the 66 ms timer makes them; and the geolocation snapshot that feeds the
-// map, with 500 connections to 60 places already located.
+// animation layer, as the tick does once a second, both with the same places
+// as the second before and with every arc new; the forty arcs alone, the
+// same way; one animation frame, as the 66 ms timer makes them; and the
+// geolocation snapshot that feeds the map, with 500 connections to 60
+// places already located.
 #include <benchmark/benchmark.h>
 
 #include <array>
