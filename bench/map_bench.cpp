@@ -110,18 +110,12 @@ void mapArcs(benchmark::State& state, bool moved) {
     const Data d = fortyPlaces();
     Canvas c = NewCanvas(nullptr, 430, 302, 1);
     const Rect m = fitMap(0, 0, 430, 302);
-    std::vector<P> pts(25);
     double shift = 0;
     for (auto _ : state) {
         const P home = project(m, d.Home->Lat + shift, d.Home->Lon);
         for (size_t i = 0; i < d.Dests.size(); ++i) {
             const P at = project(m, d.Dests[i].Lat, d.Dests[i].Lon);
-            const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * std::hypot(at.X - home.X, at.Y - home.Y)};
-            for (size_t k = 0; k < pts.size(); ++k) {
-                const double t = double(k) / 24, q = 1 - t;
-                pts[k] = {q * q * home.X + 2 * t * q * ctl.X + t * t * at.X,
-                          q * q * home.Y + 2 * t * q * ctl.Y + t * t * at.Y};
-            }
+            const auto pts = arcPoints(home, arcControl(home, at), at);
             curveLine(c, pts, Color{90, 200, 255, 160}, 0.8 + 0.03 * double(i));
         }
         benchmark::DoNotOptimize(c.Img->Pix.data());

@@ -2,6 +2,7 @@
 // land mask, the cached layer of land dots and the destination list's rows.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,12 @@ inline constexpr double kMapAspect = 360.0 / 136.0;
 Rect fitMap(double X, double Y, double W, double H);
 // Where a place lands on the fitted map.
 P project(const Rect& map, double lat, double lon);
+
+// The arc from home to a destination is a quadratic curve whose control
+// point lies above their midpoint by 0.35 of their distance; it is drawn
+// through 25 points.
+P arcControl(P home, P dest);
+std::array<P, 25> arcPoints(P home, P ctl, P dest);
 
 // ---- Land ----
 

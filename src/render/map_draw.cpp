@@ -83,18 +83,6 @@ std::vector<const GeoPoint*>& drawOrder(std::span<const GeoPoint> dests) {
     return order;
 }
 
-// The quadratic arc from home to the destination, bowed upwards by 0.35 of
-// its length, as 25 points.
-std::array<P, 25> arcPoints(P home, P ctl, P dest) {
-    std::array<P, 25> pts;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const double t = double(i) / 24, q = 1 - t;
-        pts[i] = {q * q * home.X + 2 * t * q * ctl.X + t * t * dest.X,
-                  q * q * home.Y + 2 * t * q * ctl.Y + t * t * dest.Y};
-    }
-    return pts;
-}
-
 void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, const GeoPoint& g, double maxCount,
                  Color arcCol, Color markCol) {
     double C = g.Count / maxCount;
@@ -106,9 +94,8 @@ void destination(Canvas& c, const PTheme& th, const Data& d, const Rect& m, cons
     const P at = project(m, g.Lat, g.Lon);
     if (d.Home) {
         const P home = project(m, d.Home->Lat, d.Home->Lon);
-        const double dist = std::hypot(at.X - home.X, at.Y - home.Y);
-        const P ctl{(at.X + home.X) / 2, (at.Y + home.Y) / 2 - 0.35 * dist};
-        if (dist > 2) {
+        if (std::hypot(at.X - home.X, at.Y - home.Y) > 2) {
+            const P ctl = arcControl(home, at);
             const auto pts = arcPoints(home, ctl, at);
             curveLine(c, pts, lerpA(arcCol, 0.3 * g.Fresh + 0.45 * C + 0.25), 0.8 + 1.2 * C);
             const double S = c.S;
@@ -145,6 +132,21 @@ Rect fitMap(double X, double Y, double W, double H) {
 
 P project(const Rect& m, double lat, double lon) {
     return {m.X + (lon + 180) / 360 * m.W, m.Y + (80 - lat) / 136 * m.H};
+}
+
+P arcControl(P home, P dest) {
+    const double dist = std::hypot(dest.X - home.X, dest.Y - home.Y);
+    return {(dest.X + home.X) / 2, (dest.Y + home.Y) / 2 - 0.35 * dist};
+}
+
+std::array<P, 25> arcPoints(P home, P ctl, P dest) {
+    std::array<P, 25> pts;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const double t = double(i) / 24, q = 1 - t;
+        pts[i] = {q * q * home.X + 2 * t * q * ctl.X + t * t * dest.X,
+                  q * q * home.Y + 2 * t * q * ctl.Y + t * t * dest.Y};
+    }
+    return pts;
 }
 
 void visMap(Canvas& c, const PTheme& th, const Data& d, double X, double Y, double W, double H) {

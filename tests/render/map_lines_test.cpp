@@ -7,19 +7,15 @@
 
 #include "gfx/canvas.h"
 #include "render/arc_cache.h"
+#include "render/map.h"
 #include "render/map_lines.h"
 
 namespace {
 
-// A quadratic arc bowed upwards, as the map draws one.
+// An arc as the map draws one.
 std::vector<P> arc(P from, P to) {
-    const P ctl{(from.X + to.X) / 2, (from.Y + to.Y) / 2 - 0.35 * std::hypot(to.X - from.X, to.Y - from.Y)};
-    std::vector<P> pts(25);
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const double t = double(i) / 24, q = 1 - t;
-        pts[i] = {q * q * from.X + 2 * t * q * ctl.X + t * t * to.X, q * q * from.Y + 2 * t * q * ctl.Y + t * t * to.Y};
-    }
-    return pts;
+    const auto pts = arcPoints(from, arcControl(from, to), to);
+    return {pts.begin(), pts.end()};
 }
 
 std::vector<uint8_t> plainFill(const std::vector<P>& pts, double width, Color col, int w, int h, double s) {
