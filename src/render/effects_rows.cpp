@@ -190,8 +190,17 @@ void shadowRowSse(uint8_t* p, const float* cells, int w, float gain) {
             storePixels2(p + 8 * k, _mm256_add_ps(_mm256_mul_ps(loadPixels2(p + 8 * k), keep), alpha));
         }
     }
-    // The last cells, and the lone pixel of an odd row.
-    shadowRowSse(p, cells + c, w - 2 * c, gain);
+    // The last cells here too: handing them to the plain row measured
+    // markedly slower over a whole render.
+    for (; c < pairs; ++c, p += 8) {
+        float t = cells[c] * gain;
+        if (t < 1.0f) continue;
+        t = std::min(t, 235.0f);
+        const __m256 keep = _mm256_set1_ps(1.0f - t / 255.0f);
+        const __m256 add = _mm256_setr_ps(0, 0, 0, t, 0, 0, 0, t);
+        storePixels2(p, _mm256_add_ps(_mm256_mul_ps(loadPixels2(p), keep), add));
+    }
+    if (w % 2) shadowRowSse(p, cells + pairs, 1, gain);
 }
 
 }  // namespace
