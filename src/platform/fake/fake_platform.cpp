@@ -7,14 +7,41 @@ State& state() {
     return s;
 }
 
-std::mutex& mutex() {
-    static std::mutex m;
+std::recursive_mutex& mutex() {
+    static std::recursive_mutex m;
     return m;
 }
 
-void reset() {
+namespace {
+std::vector<std::string>& callLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+}  // namespace
+
+std::vector<std::string> calls() {
     std::lock_guard lock(mutex());
-    state() = State{};
+    return callLog();
+}
+
+void record(std::string call) {
+    std::lock_guard lock(mutex());
+    callLog().push_back(std::move(call));
+}
+
+void clearCalls() {
+    std::lock_guard lock(mutex());
+    callLog().clear();
+}
+
+void reset() {
+    {
+        std::lock_guard lock(mutex());
+        state() = State{};
+        callLog().clear();
+    }
+    resetUi();
+    resetSystem();
 }
 
 }  // namespace plat::fake

@@ -1,6 +1,14 @@
-// The test double of the platform: tests set what the "system" answers and
-// read back what was asked of it. Not thread-safe by itself: tests that run
-// background tasks set the state before starting them.
+// The test double of the platform: a simulation, not stubs. Tests set what
+// the "system" answers, drive it (inject input, fire timers, pump posted
+// messages) and read back what was asked of it, in order.
+//
+// Areas: fake_ui.h (windows, surfaces, events, timers, cursor, capture,
+// keys, monitors, DPI, menus, tray, single instance), fake_system.h
+// (counters, memory, registry, drives, network, processes, folders, time,
+// files), and here the connection table and the DNS cache.
+//
+// Every state is guarded by mutex(): background tasks under test may call
+// plat:: functions while the test sets answers.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_system.h"
+#include "platform/fake/fake_ui.h"
 #include "platform/platform.h"
 
 namespace plat::fake {
@@ -26,10 +36,18 @@ struct State {
     std::vector<std::string> dnsQueries;
 };
 
-// The state every plat:: call answers from, guarded by mutex().
+// The state the connection-table and DNS-cache calls answer from.
 State& state();
-std::mutex& mutex();
-// Back to a fresh State.
+std::recursive_mutex& mutex();
+
+// Every plat:: call the fake answered, in order, as "name arg arg..." (for
+// example "setTimer 1 2 66"); calls that happen many times a second
+// (cursorPos, keyDown, now) are left out.
+std::vector<std::string> calls();
+void record(std::string call);
+void clearCalls();
+
+// Back to a fresh simulation in every area.
 void reset();
 
 }  // namespace plat::fake
