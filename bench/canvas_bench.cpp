@@ -15,7 +15,7 @@
 
 #include "allocation_count.h"
 #include "cpu_time_reporter.h"
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 
 #ifdef PELMAR_BENCH_CAIRO
 #include <cairo.h>

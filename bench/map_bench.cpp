@@ -16,10 +16,10 @@
 #include "core/config.h"
 #include "gfx/fonts/load_fonts.h"
 #include "platform/fake/fake_platform.h"
-#include "render/geo_anim.h"
-#include "render/map.h"
-#include "render/map_lines.h"
-#include "render/piece.h"
+#include "render/map/geo_anim.h"
+#include "render/map/map.h"
+#include "render/map/map_lines.h"
+#include "render/piece/piece.h"
 #include "services/geo.h"
 #include "services/spotter.h"
 
@@ -109,7 +109,7 @@ void animationFrame(benchmark::State& state) {
 void mapArcs(benchmark::State& state, bool moved) {
     const Data d = fortyPlaces();
     Canvas c = NewCanvas(nullptr, 430, 302, 1);
-    const Rect m = fitMap(0, 0, 430, 302);
+    const Rect m = fitMap({0, 0, 430, 302});
     double shift = 0;
     for (auto _ : state) {
         const P home = project(m, d.Home->Lat + shift, d.Home->Lon);

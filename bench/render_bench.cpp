@@ -9,10 +9,10 @@
 
 #include "core/catalogue.h"
 #include "core/config.h"
+#include "core/data_set/data_set.h"
 #include "core/styles.h"
-#include "data_set.h"
 #include "gfx/fonts/load_fonts.h"
-#include "render/piece.h"
+#include "render/piece/piece.h"
 
 namespace {
 

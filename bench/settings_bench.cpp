@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "gfx/fonts/load_fonts.h"
-#include "render/settings.h"
+#include "render/settings/settings.h"
 
 namespace {
 

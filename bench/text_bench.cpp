@@ -14,9 +14,9 @@
 
 #include "allocation_count.h"
 #include "cpu_time_reporter.h"
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 #include "gfx/fonts/load_fonts.h"
-#include "gfx/text.h"
+#include "gfx/text/text.h"
 
 #ifdef PELMAR_BENCH_CAIRO
 #include <cairo-ft.h>

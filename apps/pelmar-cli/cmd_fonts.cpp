@@ -9,10 +9,10 @@
 #include <string>
 
 #include "commands.h"
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/canvas/png.h"
 #include "gfx/fonts/load_fonts.h"
-#include "gfx/png.h"
-#include "gfx/text.h"
+#include "gfx/text/text.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "commands.h"
 #include "core/catalogue.h"
 #include "core/config.h"
+#include "core/data_set/data_set.h"
 #include "core/styles.h"
-#include "data_set.h"
 #include "flags.h"
+#include "gfx/canvas/png.h"
 #include "gfx/fonts/load_fonts.h"
-#include "gfx/png.h"
-#include "gfx/text.h"
-#include "render/piece.h"
+#include "gfx/text/text.h"
+#include "render/piece/piece.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include "commands.h"
 #include "core/catalogue.h"
 #include "core/config.h"
+#include "core/data_set/data_set.h"
 #include "core/files.h"
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/num.h"
-#include "data_set.h"
 #include "flags.h"
+#include "gfx/canvas/png.h"
 #include "gfx/fonts/load_fonts.h"
-#include "gfx/png.h"
-#include "render/geo_anim.h"
-#include "render/piece.h"
+#include "render/map/geo_anim.h"
+#include "render/piece/piece.h"
 
 namespace {
 

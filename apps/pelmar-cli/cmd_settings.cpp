@@ -11,11 +11,11 @@
 #include "core/json_write.h"
 #include "core/num.h"
 #include "flags.h"
+#include "gfx/canvas/png.h"
 #include "gfx/fonts/load_fonts.h"
-#include "gfx/png.h"
-#include "render/settings.h"
-#include "render/settings_theme.h"
-#include "render/tray_icon.h"
+#include "render/settings/settings.h"
+#include "render/settings/settings_theme.h"
+#include "render/tray/tray_icon.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 #include "pixels.h"
 
 TEST(BlendPx, PremultipliedSourceOverRoundedToNearest) {

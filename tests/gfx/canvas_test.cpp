@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 #include "pixels.h"
 
 namespace {
@@ -39,7 +39,6 @@ TEST(NewCanvas, CeilOfScaledSizeAllTransparent) {
     EXPECT_EQ(c.S, 1.5);
     EXPECT_EQ(c.F, fonts);
     EXPECT_FALSE(c.Shadow);
-    EXPECT_FALSE(c.anim);
 
     Canvas none = NewCanvas(nullptr, -4, std::nan(""), 2);
     EXPECT_EQ(none.Img->W, 0);

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "core/config.h"
-#include "gfx/color_ops.h"
-#include "gfx/theme.h"
+#include "gfx/color/color_ops.h"
+#include "gfx/color/theme.h"
 
 static std::ostream& operator<<(std::ostream& os, const Color& c) {
     return os << "(" << int(c.R) << ", " << int(c.G) << ", " << int(c.B) << ", " << int(c.A) << ")";

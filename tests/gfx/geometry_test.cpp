@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <ostream>
 
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
 
 // One premultiplied pixel as four numbers, so failures print readably.
 struct Px {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gfx/png.h"
+#include "gfx/canvas/png.h"
 
 namespace {
 

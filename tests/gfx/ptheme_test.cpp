@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "fonts_fixture.h"
-#include "gfx/color_ops.h"
-#include "gfx/ptheme.h"
+#include "gfx/color/color_ops.h"
+#include "gfx/color/ptheme.h"
 
 static std::ostream& operator<<(std::ostream& os, const Color& c) {
     return os << "(" << int(c.R) << ", " << int(c.G) << ", " << int(c.B) << ", " << int(c.A) << ")";

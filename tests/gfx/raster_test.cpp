@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "gfx/raster.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/canvas/raster.h"
 #include "pixels.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "gfx/panel.h"
-#include "gfx/theme.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/color/panel.h"
+#include "gfx/color/theme.h"
 #include "pixels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/utf8.h"
 #include "fonts_fixture.h"
-#include "gfx/text.h"
+#include "gfx/text/text.h"
 
 namespace {
 

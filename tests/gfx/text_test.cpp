@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "fonts_fixture.h"
-#include "gfx/text.h"
+#include "gfx/text/text.h"
 #include "pixels.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/styles.h"
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/color/ptheme.h"
 #include "gfx/fonts_fixture.h"
 #include "gfx/pixels.h"
-#include "gfx/ptheme.h"
 #include "render/piece_canvas.h"
 
 // Colours that a probe tells apart at any coverage: each pure in its own

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/styles.h"
-#include "gfx/canvas.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/color/ptheme.h"
 #include "gfx/fonts_fixture.h"
 #include "gfx/pixels.h"
-#include "gfx/ptheme.h"
 
 struct PieceCanvas {
     Canvas c;

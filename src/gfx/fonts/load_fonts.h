@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gfx/fonts.h"
+#include "gfx/text/fonts.h"
 
 // light, regular and semi are the contents of the system's interface font
 // files, empty when a file could not be read. One that is empty or does not

@@ -1,0 +1,21 @@
+// The "hud" title tab: an accent tab with a slanted end, a hatched strip
+// after it when there is room, and an underline across the whole width.
+#include <algorithm>
+
+#include "gfx/color/color_ops.h"
+#include "gfx/color/ptheme.h"
+#include "gfx/text/text.h"
+#include "render/dials/dials.h"
+
+void edTab(Canvas& c, const PTheme& th, std::string_view text, double x, double y, double width) {
+    constexpr double size = 12, tracking = 1.4, height = 17;
+    const double tw = Measure(c, th.FLabel, text, size, tracking);
+    const double r = x + tw + 18;
+    const P tab[4] = {{x, y}, {r, y}, {r + 6, y + height}, {x, y + height}};
+    c.Poly(tab, th.A);
+    Text(c, th.FLabel, text, hudInk, 0, size, x + 8, y + 12.6, tracking);
+
+    const double room = width - (tw + 30);
+    if (room > 30) hatch(c, lerpA(th.A, 0.45), r + 12, y + 4, std::min(54.0, room - 4), 9, 5, 2);
+    c.HLine(lerpA(th.A, 0.55), x, x + width, y + 18.5);
+}

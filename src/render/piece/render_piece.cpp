@@ -1,0 +1,134 @@
+// One piece, one tick: resolve the look and size, lay out the parts, let
+// the painters draw, then the effects, the part rectangles and, in edit
+// mode, the overlay.
+#include <algorithm>
+
+#include "core/catalogue.h"
+#include "core/styles.h"
+#include "gfx/color/ptheme.h"
+#include "render/map/geo_anim.h"
+#include "render/piece/effects.h"
+#include "render/graphs/graphs.h"
+#include "render/map/map.h"
+#include "render/piece/painters.h"
+#include "render/time/time_faces.h"
+#include "render/piece/panel_cache.h"
+#include "render/piece/piece.h"
+#include "render/piece/series.h"
+
+namespace {
+
+// Drives pieces with these visuals show how full each drive is instead of
+// the read and write rates.
+bool driveVisual(std::string_view v) {
+    for (std::string_view d : {"led", "ring", "heat", "tape", "pips", "needle"})
+        if (v == d) return true;
+    return false;
+}
+
+// Label, graph, value, in that order; only into rectangles that can hold
+// something.
+void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, std::string_view visual,
+               const Layout& lay, const Data& d) {
+    const std::string_view src = p.Source;
+    if (src == "clock") {
+        drawClock(c, th, p, visual, lay.inside, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    if (src == "uptime") {
+        drawUptime(c, th, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    if (src == "cal") {
+        drawCalendar(c, th, d, lay.label, lay.value, lay.graph);
+        return;
+    }
+    const SourceInfo si = sourceInfo(src, d, th);
+    const Rect& L = lay.label;
+    const Rect& V = lay.value;
+    const Rect& G = lay.graph;
+    if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L);
+    if (src == "geo") {
+        if (!G.Empty()) visMap({c, anim}, th, d, G);
+        if (!V.Empty()) drawGeoList(c, th, d, V);
+        return;
+    }
+    if (!G.Empty()) {
+        if (src == "disk" && driveVisual(visual)) {
+            const std::vector<series> drives = driveSeries(d, th);
+            drawVisual(c, th, visual, drives, V.Empty(), G);
+        } else {
+            drawVisual(c, th, visual, si.ser, V.Empty(), G);
+        }
+    }
+    if (!V.Empty()) {
+        if (!lay.left) drawValue(c, th, si.ser, lay.inside, visual, V);
+        else if (!si.ser.empty()) drawValueLeft(c, th, V, si.ser.front());
+    }
+}
+
+// A transparent layer the size of `like`. Its memory is kept for the next
+// render: a fresh image of a few hundred kilobytes each time costs more in
+// page faults than the clearing itself.
+Canvas contentLayer(const Image& like) {
+    thread_local std::shared_ptr<Image> layer = std::make_shared<Image>();
+    layer->W = like.W;
+    layer->H = like.H;
+    layer->Pix.assign(like.Pix.size(), 0);
+    Canvas c;
+    c.Img = layer;
+    return c;
+}
+
+}  // namespace
+
+PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o) {
+    const PieceCfg::Resolved r = p.Resolve(o.defaultStyle);
+    const StyleDef& st = *r.Style;
+    double W = p.W, H = p.H;
+    if (W <= 0 || H <= 0) {
+        const SizeWH def = DefaultSize(p.Source, r.Visual, p.Parts, st);
+        W = def.W;
+        H = def.H;
+    }
+    const PTheme th =
+        MakePTheme(st, o.interactive || o.edit, fonts, p.Hue >= 0 ? p.Hue : o.hue, o.sat, o.panel);
+
+    Canvas c = NewCanvas(&fonts, W, H, o.scale);
+    std::shared_ptr<GeoAnim> anim;
+    if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
+    // Without a drop shadow, texts on the see-through styles get a contrast
+    // shadow of their own.
+    c.Shadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
+
+    cachedPanel(c, th, W, H);
+    const Layout lay = layoutPiece(p, st, r.Visual, W, H);
+
+    if (st.Glow > 0 || o.shadow > 0) {
+        // The content goes onto a layer of its own so that glow and shadow
+        // can be laid under it.
+        Canvas content = contentLayer(*c.Img);
+        content.S = o.scale;
+        content.F = &fonts;
+        content.Shadow = c.Shadow;
+        drawParts(content, anim.get(), th, p, r.Visual, lay, d);
+        if (o.shadow > 0) shadowUnder(*c.Img, *content.Img, 3 * o.scale, 0, o.shadow);
+        if (st.Glow > 0) glowUnder(*c.Img, *content.Img, st.Glow * o.scale, 0.85);
+        overPremul(*c.Img, content.Img->Pix);
+    } else {
+        drawParts(c, anim.get(), th, p, r.Visual, lay, d);
+    }
+    if (st.ID == "term") scanlines(c, 0.78);
+
+    PieceOut out;
+    const Rect rects[] = {lay.label, lay.value, lay.graph};
+    for (size_t i = 0; i < PartOrder().size(); ++i) {
+        const Rect& rc = rects[i];
+        if (!p.Has(PartOrder()[i]) || rc.Empty()) continue;
+        out.Parts[std::string(PartOrder()[i])] = {rc.X * o.scale, rc.Y * o.scale, rc.W * o.scale, rc.H * o.scale};
+    }
+    if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
+    out.Img = c.Img;
+    out.Anim = anim;
+    return out;
+}

@@ -1,0 +1,22 @@
+// The clock, calendar and uptime faces. Each takes the piece's three part
+// rectangles and draws what its parts show in them. All take logical units
+// on the canvas.
+//
+// Outside the rectangles: PROMISE
+#pragma once
+
+#include <string_view>
+
+#include "core/config.h"
+#include "core/data.h"
+#include "core/localtime.h"
+#include "gfx/canvas/canvas.h"
+#include "gfx/color/ptheme.h"
+
+void drawClock(Canvas& c, const PTheme& th, const PieceCfg& p, std::string_view visual, bool inside,
+               const Data& d, Rect label, Rect value, Rect graph);
+// A round clock face with hour and minute hands (and a second hand when
+// `secs`), centred in the rectangle, as wide as its width.
+void analogClock(Canvas& c, const PTheme& th, const LocalTime& t, bool secs, Rect r);
+void drawCalendar(Canvas& c, const PTheme& th, const Data& d, Rect label, Rect value, Rect graph);
+void drawUptime(Canvas& c, const PTheme& th, const Data& d, Rect label, Rect value, Rect graph);

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/styles.h"
+#include "gfx/color/ptheme.h"
+#include "gfx/fonts_fixture.h"
+#include "render/piece/painters.h"
+#include "render/piece/panel_cache.h"
+#include "render/piece/piece.h"
+
+namespace {
+
+const std::vector<std::string> LVG = {"label", "value", "graph"};
+
+PieceCfg piece(std::string source, std::vector<std::string> parts = LVG, std::string style = "",
+               std::string visual = "") {
+    PieceCfg p;
+    p.ID = 1;
+    p.Source = std::move(source);
+    p.Parts = std::move(parts);
+    p.Style = std::move(style);
+    p.Visual = std::move(visual);
+    p.Hue = -1;
+    return p;
+}
+
+RenderOpts opts(double scale = 1) {
+    RenderOpts o;
+    o.defaultStyle = "hud";
+    o.interactive = true;
+    o.scale = scale;
+    return o;
+}
+
+// Histories with everything a sampler should never send, and a full one.
+struct Hostile {
+    std::vector<double> full, bad;
+    Data d;
+    Hostile() {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 90; ++i) full.push_back(50 + 45 * std::sin(i * 0.3));
+        bad = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, -5, 250, 1e300, 0};
+        d.Now = LocalTime::FromCivil(2026, 3, 14, 15, 9, 26, 500000000, 3600);
+        d.CPU = full;
+        d.GPU = bad;
+        d.RAM = {};
+        d.Down = bad;
+        d.Up = full;
+        d.DiskR = full;
+        d.DiskW = bad;
+        d.PingNet = bad;
+        d.PingLAN = full;
+        d.CPUName = std::string(300, 'W');
+        d.GPUSub = "\u30b0\u30e9\u30d5\u30a3\u30c3\u30af\u30b9 \u0413\u0440\u0430\u0444\u0438\u043a\u0430 \U0001F600";
+        d.Uptime = std::chrono::hours(24 * 400);
+    }
+};
+
+bool sameImage(const PieceOut& a, const PieceOut& b) {
+    return a.Img->W == b.Img->W && a.Img->H == b.Img->H && a.Img->Pix == b.Img->Pix;
+}
+
+Rect times(Rect r, double s) { return {r.X * s, r.Y * s, r.W * s, r.H * s}; }
+
+// Premultiplied bytes of one pixel.
+std::array<int, 4> px(const PieceOut& o, int x, int y) {
+    const uint8_t* p = o.Img->at(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(RenderPiece, EmptyPartsDrawOnlyThePanel) {
+    PieceCfg p = piece("cpu", {}, "gauge");
+    p.W = 200;
+    p.H = 100;
+    Data d;
+    PieceOut out = RenderPiece(p, d, testFonts(), opts());
+    EXPECT_TRUE(out.Parts.empty());
+    EXPECT_TRUE(out.Grips.empty());
+
+    Canvas c = NewCanvas(&testFonts(), 200, 100, 1);
+    drawPanel(c, MakePTheme(StyleByID("gauge"), true, testFonts(), -1, 1, 0.55), 200, 100);
+    EXPECT_EQ(out.Img->Pix, c.Img->Pix);
+}
+
+TEST(RenderPiece, SecondRenderIsByteIdenticalFromTheCache) {
+    Hostile h;
+    for (const StyleDef& st : Styles()) {
+        PieceCfg p = piece("net", LVG, std::string(st.ID));
+        PieceOut first = RenderPiece(p, h.d, testFonts(), opts(1.25));
+        size_t cached = panelCacheSize();
+        PieceOut second = RenderPiece(p, h.d, testFonts(), opts(1.25));
+        EXPECT_EQ(panelCacheSize(), cached) << st.ID;  // a hit stores nothing
+        EXPECT_TRUE(sameImage(first, second)) << st.ID;
+    }
+}
+
+TEST(PanelCache, EmptiedWhenMoreThanSixtyFourPanelsAreKept) {
+    const PTheme th = MakePTheme(StyleByID("term"), false, testFonts(), -1, 1, 0.55);
+    auto draw = [&](double w) {
+        Canvas c = NewCanvas(&testFonts(), w, 40, 1);
+        cachedPanel(c, th, w, 40);
+    };
+    for (int i = 0; i < 70 && panelCacheSize() <= 64; ++i) draw(1000 + i);
+    ASSERT_EQ(panelCacheSize(), 65u);
+    draw(1000);  // cached: nothing changes
+    EXPECT_EQ(panelCacheSize(), 65u);
+    draw(2000);  // new: the cache starts over with it
+    EXPECT_EQ(panelCacheSize(), 1u);
+}
+
+// The cache belongs to the thread that first used it, here the test's own;
+// another thread gets the same panel, drawn afresh, and stores nothing.
+TEST(PanelCache, AnotherThreadDrawsWithoutTheCache) {
+    const PTheme th = MakePTheme(StyleByID("blueprint"), false, testFonts(), -1, 1, 0.55);
+    Canvas want = NewCanvas(&testFonts(), 170, 60, 1.5);
+    drawPanel(want, th, 170, 60);
+    const size_t before = panelCacheSize();
+
+    Canvas got = NewCanvas(&testFonts(), 170, 60, 1.5);
+    size_t sizeThere = 99;
+    std::thread([&] {
+        cachedPanel(got, th, 170, 60);
+        sizeThere = panelCacheSize();
+    }).join();
+    EXPECT_EQ(got.Img->Pix, want.Img->Pix);
+    EXPECT_EQ(sizeThere, 0u);
+    EXPECT_EQ(panelCacheSize(), before);
+}
+
+TEST(RenderPiece, ZeroSizeTakesTheDefault) {
+    PieceCfg p = piece("cpu");
+    p.W = 0;
+    p.H = 300;  // one of the two missing is enough
+    PieceOut out = RenderPiece(p, Data{}, testFonts(), opts(1.5));
+    SizeWH def = DefaultSize("cpu", "bars", LVG, StyleByID("hud"));
+    EXPECT_EQ(out.Img->W, int(std::ceil(def.W * 1.5)));
+    EXPECT_EQ(out.Img->H, int(std::ceil(def.H * 1.5)));
+}
+
+TEST(RenderPiece, FallsBackToTheFirstStyleAndTheFixedVisuals) {
+    Hostile h;
+    PieceCfg unknown = piece("cpu", LVG, "no-such-style");
+    PieceCfg hud = piece("cpu", LVG, "hud");
+    EXPECT_TRUE(sameImage(RenderPiece(unknown, h.d, testFonts(), opts()), RenderPiece(hud, h.d, testFonts(), opts())));
+
+    PieceCfg bars = piece("cal", {"label", "graph"}, "glass", "bars");
+    PieceCfg custom = piece("cal", {"label", "graph"}, "glass", "custom");
+    EXPECT_TRUE(sameImage(RenderPiece(bars, h.d, testFonts(), opts()), RenderPiece(custom, h.d, testFonts(), opts())));
+}
+
+TEST(RenderPiece, PartsInPixelsForDrawnRectanglesOnly) {
+    Data d;
+    PieceCfg cpu = piece("cpu");
+    cpu.W = 270;
+    cpu.H = 132;
+    PieceOut out = RenderPiece(cpu, d, testFonts(), opts(1.5));
+    Layout l = layoutPiece(cpu, StyleByID("hud"), "bars", 270, 132);
+    ASSERT_EQ(out.Parts.size(), 3u);
+    EXPECT_EQ(out.Parts["label"].X, times(l.label, 1.5).X);
+    EXPECT_EQ(out.Parts["value"].W, times(l.value, 1.5).W);
+    EXPECT_EQ(out.Parts["graph"].H, times(l.graph, 1.5).H);
+
+    // The pips carry the systems numbers: the value has no height.
+    PieceOut sys = RenderPiece(piece("sys", LVG, "hud", "pips"), d, testFonts(), opts());
+    EXPECT_EQ(sys.Parts.count("value"), 0u);
+    EXPECT_EQ(sys.Parts.count("graph"), 1u);
+}
+
+TEST(RenderPiece, TermScanlinesFollowTheScale) {
+    struct Case {
+        double scale;
+        int step;
+    } cases[] = {{1, 2}, {1.75, 4}};
+    for (const Case& c : cases) {
+        PieceCfg p = piece("cpu", {}, "term");
+        p.W = 100;
+        p.H = 60;
+        PieceOut out = RenderPiece(p, Data{}, testFonts(), opts(c.scale));
+        const int x = out.Img->W / 2;
+        // Rows 10·step and the rows after it share the panel colour but
+        // the darkened row.
+        const int y = 5 * c.step;
+        EXPECT_LT(px(out, x, y)[3], px(out, x, y + 1)[3]) << c.scale;
+        for (int k = 1; k < c.step; ++k) EXPECT_EQ(px(out, x, y + k), px(out, x, y + 1)) << c.scale << " " << k;
+        EXPECT_EQ(px(out, x, y + c.step), px(out, x, y)) << c.scale;
+    }
+}
+
+TEST(RenderPiece, EditOverlayGripsAndResizeHandle) {
+    PieceCfg p = piece("cpu");
+    p.W = 270;
+    p.H = 132;
+    RenderOpts o = opts(2);
+    PieceOut plain = RenderPiece(p, Data{}, testFonts(), o);
+    EXPECT_TRUE(plain.Grips.empty());
+    EXPECT_EQ(plain.Size.W, 0);
+
+    o.edit = true;
+    PieceOut out = RenderPiece(p, Data{}, testFonts(), o);
+    EXPECT_EQ(out.Size.X, 254 * 2);
+    EXPECT_EQ(out.Size.Y, 116 * 2);
+    EXPECT_EQ(out.Size.W, 14 * 2);
+    EXPECT_EQ(out.Size.H, 14 * 2);
+    ASSERT_EQ(out.Grips.size(), 3u);
+    for (const auto& [name, part] : out.Parts) {
+        const Rect g = out.Grips[name];
+        EXPECT_DOUBLE_EQ(g.Y, part.Y - 4) << name;           // 2 units above the part
+        EXPECT_DOUBLE_EQ(g.X + g.W, part.X + part.W + 4) << name;  // 2 units past its right edge
+        EXPECT_DOUBLE_EQ(g.H, 24) << name;
+        EXPECT_GT(g.W, 18 * 2) << name;  // the tag's text fits in it
+    }
+
+    // A value drawn inside its dial has no grip of its own.
+    PieceOut dial = RenderPiece(piece("gpu", LVG, "gauge", "ring"), Data{}, testFonts(), o);
+    EXPECT_EQ(dial.Grips.count("value"), 0u);
+    EXPECT_EQ(dial.Grips.size(), 2u);
+
+    // One part cannot be detached from itself.
+    PieceOut single = RenderPiece(piece("cpu", {"graph"}), Data{}, testFonts(), o);
+    EXPECT_TRUE(single.Grips.empty());
+    EXPECT_GT(single.Size.W, 0);
+}
+
+TEST(RenderPiece, SelectionColoursTheOverlay) {
+    PieceCfg p = piece("cpu", LVG, "gauge");
+    p.W = 200;
+    p.H = 100;
+    RenderOpts o = opts();
+    o.edit = true;
+    PieceOut idle = RenderPiece(p, Data{}, testFonts(), o);
+    o.selected = true;
+    PieceOut sel = RenderPiece(p, Data{}, testFonts(), o);
+    // Inside the resize triangle, clear of its two lines.
+    auto a = px(idle, 196, 96), b = px(sel, 196, 96);
+    EXPECT_GT(a[2], a[0]);  // blue
+    EXPECT_GT(b[0], b[2]);  // yellow
+    EXPECT_GT(b[1], b[2]);
+}
+
+TEST(RenderPiece, HostileDataInEverySourceStyleAndVisual) {
+    Hostile h;
+    for (int i = 0; i < 8; ++i)
+        h.d.Drives.push_back({std::string(1, char('C' + i)) + ":", "", uint64_t(i) << 35, uint64_t(i) << 33});
+    for (const StyleDef& st : Styles())
+        for (const SourceDef& src : Sources()) {
+            std::vector<std::string_view> visuals(AllowedVisuals(src.ID).begin(), AllowedVisuals(src.ID).end());
+            visuals.push_back("");
+            visuals.push_back("no-such-visual");
+            for (std::string_view v : visuals) {
+                PieceCfg p = piece(std::string(src.ID), defaultParts(src.ID), std::string(st.ID), std::string(v));
+                PieceOut out = RenderPiece(p, h.d, testFonts(), opts());
+                EXPECT_GT(out.Img->W, 0) << st.ID << " " << src.ID << " " << v;
+            }
+        }
+    PieceOut unknown = RenderPiece(piece("nonsense"), h.d, testFonts(), opts());
+    EXPECT_EQ(unknown.Parts.size(), 3u);
+}
+
+TEST(RenderPiece, NoDrives) {
+    Hostile h;
+    for (const StyleDef& st : Styles())
+        for (std::string_view v : AllowedVisuals("disk")) {
+            PieceOut out = RenderPiece(piece("disk", LVG, std::string(st.ID), std::string(v)), h.d, testFonts(), opts());
+            EXPECT_GT(out.Img->W, 0) << st.ID << " " << v;
+        }
+}
+
+TEST(RenderPiece, TinyAndHugeSizes) {
+    Hostile h;
+    RenderOpts o = opts();
+    o.edit = true;
+    for (const StyleDef& st : Styles())
+        for (std::string_view src : {"cpu", "clock", "net", "sys", "cal"}) {
+            PieceCfg p = piece(std::string(src), defaultParts(src), std::string(st.ID));
+            p.W = 70;
+            p.H = 36;
+            PieceOut tiny = RenderPiece(p, h.d, testFonts(), o);
+            EXPECT_EQ(tiny.Img->W, 70) << st.ID << " " << src;
+        }
+    // The styles with glow, scanlines and their own panel scenery.
+    for (std::string_view style : {"hud", "term", "synth"}) {
+        PieceCfg p = piece("net", LVG, std::string(style));
+        p.W = 3000;
+        p.H = 2000;
+        PieceOut huge = RenderPiece(p, h.d, testFonts(), o);
+        EXPECT_EQ(huge.Img->H, 2000) << style;
+    }
+}
+
+// The contrast shadow under texts: on for the see-through glass panel below
+// opacity 0.35 when there is no drop shadow. Its footprint is the pixels the
+// label changes on the bare panel; the shadow adds a dark fringe to it.
+TEST(RenderPiece, GlassTextsCarryAShadowBelowPanelOpacity035) {
+    auto footprint = [](double panel) {
+        RenderOpts o = opts(2);
+        o.shadow = 0;
+        o.panel = panel;
+        PieceCfg p = piece("cpu", {"label"}, "glass");
+        p.W = 180;
+        p.H = 64;
+        PieceOut label = RenderPiece(p, Data{}, testFonts(), o);
+        p.Parts.clear();
+        PieceOut bare = RenderPiece(p, Data{}, testFonts(), o);
+        int n = 0;
+        for (size_t i = 0; i < label.Img->Pix.size(); i += 4)
+            n += std::memcmp(&label.Img->Pix[i], &bare.Img->Pix[i], 4) != 0;
+        return n;
+    };
+    const int shadowed = footprint(0.3), plain = footprint(0.35);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(shadowed, plain * 11 / 10);
+}
