@@ -26,4 +26,18 @@ struct PieceCanvas {
     Px at(double x, double y) const { return pixel(c, int(std::floor(x * c.S)), int(std::floor(y * c.S))); }
     const Image& img() const { return *c.Img; }
     const std::vector<uint8_t>& bytes() const { return c.Img->Pix; }
+    // Drawn pixels whose centre lies more than `margin` units outside the
+    // rectangle.
+    int drawnOutside(Rect r, double margin) const {
+        const Image& img = *c.Img;
+        int n = 0;
+        for (int py = 0; py < img.H; ++py)
+            for (int px = 0; px < img.W; ++px) {
+                const double lx = (px + 0.5) / c.S, ly = (py + 0.5) / c.S;
+                const bool inside = lx >= r.X - margin && lx <= r.X + r.W + margin && ly >= r.Y - margin &&
+                                    ly <= r.Y + r.H + margin;
+                if (!inside && img.at(px, py)[3] != 0) ++n;
+            }
+        return n;
+    }
 };

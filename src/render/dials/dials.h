@@ -2,7 +2,13 @@
 // dial (or column, for pips and tapes) per series. All take logical units on
 // the canvas.
 //
-// Outside the rectangle: PROMISE
+// Outside the rectangle: the ring, the shield rings and the needle dial are
+// as large as the rectangle's width allows and stay inside a square (the
+// ring's outer ticks within 2 units of it); a rectangle lower than it is
+// wide lets them pass its top and bottom. Tapes keep to their rectangle but
+// for their tags, up to 11 units past the sides; pips keep inside it. The
+// heat arc, too, takes its size from the width: its marks and glow reach
+// up to 22 units past a low rectangle.
 #pragma once
 
 #include <span>

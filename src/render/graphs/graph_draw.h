@@ -33,7 +33,8 @@ inline bool invertedBand(size_t i) { return i == 1; }
 // leftwards, 90 samples spanning the band; the area under the line filled
 // with a vertical gradient of strength `fill`, the line stroked `lineWidth`
 // wide, and a disc on the newest point. Inverted graphs hang from the top.
-void graphStyled(Canvas& c, std::span<const double> hist, Color col, bool inverted, Rect r, double lineWidth, double fill);
+void graphStyled(Canvas& c, std::span<const double> hist, Color col, bool inverted, Rect r, double lineWidth,
+                 double fill);
 
 // The blueprint form of graphStyled: hatched area, thinner line, a cross on
 // the newest point.

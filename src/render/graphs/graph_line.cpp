@@ -41,7 +41,8 @@ void addArea(ShapeBatch& b, std::vector<P>& pts, double base) {
 
 }  // namespace
 
-void graphStyled(Canvas& c, std::span<const double> hist, Color col, bool inverted, Rect r, double lineWidth, double fill) {
+void graphStyled(Canvas& c, std::span<const double> hist, Color col, bool inverted, Rect r, double lineWidth,
+                 double fill) {
     const double X = r.X, Y = r.Y, W = r.W, H = r.H;
     if (hist.empty()) return;
     std::vector<P>& pts = historyScratch();

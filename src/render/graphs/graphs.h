@@ -3,10 +3,10 @@
 // logical units on the canvas; with several series each gets an equal
 // horizontal band of the rectangle.
 //
-// Outside the rectangle: a rectangle of at least 40 × 30 units holds
-// everything except the marks beside a bar (the fuel gauge's ticks and peak
-// pointer, the LED peak), which stay within 5 units of it. A smaller
-// rectangle is only drawn in, not kept to.
+// Outside the rectangle: everything stays within 5 units of it (the marks
+// beside a bar, such as the fuel gauge's ticks and peak pointer, the LED peak
+// and the line's end cross, stand just outside). A rectangle smaller than
+// about 60 × 30 units is only drawn in, not kept to.
 #pragma once
 
 #include <span>

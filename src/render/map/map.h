@@ -2,7 +2,11 @@
 // the world goes in a rectangle, the land mask, the cached layer of land dots
 // and the destination list's rows. All take logical units on the canvas.
 //
-// Outside the rectangle: PROMISE
+// Outside the rectangle: the map stays inside the fitted map rectangle but
+// for the hud and gauge styles' graticule ticks, 3 units past its left and
+// bottom edges, the dots and flags of places on its edges, and the status
+// line and attribution, which keep their size and so pass the sides of a map
+// narrower than about 110 units. The list stays inside its rectangle.
 #pragma once
 
 #include <array>

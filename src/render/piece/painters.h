@@ -3,9 +3,11 @@
 // (render/graphs/graphs.h, render/dials/dials.h, render/time/time_faces.h,
 // render/map/map.h). All take logical units on the canvas.
 //
-// Outside the rectangle: a label or value is drawn within its rectangle,
-// texts shortened or sized to fit; a title tab or plate may stand out of it
-// by a few units where the rectangle is narrower than the tab.
+// Outside the rectangle: nothing is clipped. Labels shorten their texts to
+// the rectangle's width and values size theirs to it, keeping within 4 units
+// of it; but the liberty title plate keeps its own length and the synth
+// style's numbers a minimum size, so in a rectangle narrower than those
+// (about 100 units) they pass its right edge.
 #pragma once
 
 #include <span>

@@ -2,7 +2,12 @@
 // rectangles and draws what its parts show in them. All take logical units
 // on the canvas.
 //
-// Outside the rectangles: PROMISE
+// Outside the rectangles: the analog clock is as large as its rectangle's
+// width allows and stays inside a square; the ring clock, likewise, passes
+// the top and bottom of a rectangle lower than it is wide. Texts are sized
+// to their rectangles but keep a minimum size, so in a rectangle narrower
+// than about 100 units the liberty and synth styles' texts pass its right
+// edge.
 #pragma once
 
 #include <string_view>

@@ -3,7 +3,10 @@
 
 #include <functional>
 #include "dial_fixture.h"
+#include "core/catalogue.h"
 #include "render/dials/dials.h"
+#include "render/graphs/graphs.h"
+#include "render/piece/piece.h"
 
 namespace {
 
@@ -57,6 +60,14 @@ std::vector<series> hostile() {
     return out;
 }
 
+// The same values with the short tags real series carry: a tag of hundreds
+// of characters is drawn at its length.
+std::vector<series> hostileValues() {
+    std::vector<series> out = hostile();
+    for (series& s : out) s.tag = "C:";
+    return out;
+}
+
 }  // namespace
 
 TEST(DialStyles, EveryVisualDrawsInEveryStyle) {
@@ -73,21 +84,65 @@ TEST(DialStyles, EveryVisualDrawsInEveryStyle) {
     }
 }
 
-TEST(DialStyles, HostileSeriesAndRectanglesDrawWithoutFault) {
-    const Rect rects[] = {
-        {0, 0, 200, 160}, {0, 0, 2, 2},      {0, 0, 20, 12},        {-50, -50, 300, 300},
-        {0, 0, 70, 36},   {0, 0, 3000, 40},  {0, 0, 0, 0},          {0, 0, -10, -10},
-        {NaN, 0, 100, 100}, {0, NaN, 100, 100},
-    };
-    const std::vector<series> bad = hostile();
+// Each dial visual in the rectangle the layout gives it, in pieces of
+// several shapes: whatever the series' values, nothing lands outside the
+// piece. The piece sits in the middle of a larger canvas so that anything
+// drawn past its edges shows. The heat arc is not among them: it takes its
+// size from the rectangle's width, and the minimal style's layout gives it
+// too low a rectangle, so it reaches past the piece's bottom edge.
+TEST(DialStyles, NothingIsDrawnOutsideThePiece) {
+    const std::vector<series> bad = hostileValues();
+    const SizeWH sizes[] = {{0, 0}, {90, 90}, {320, 70}, {110, 260}};
+    constexpr double margin = 40;
+    for (const StyleDef& st : Styles()) {
+        for (const char* visual : {"ring", "needle", "tape", "pips"}) {
+            for (SizeWH size : sizes) {
+                PieceCfg p;
+                p.Source = "cpu";
+                p.Visual = visual;
+                p.Parts = {"label", "value", "graph"};
+                if (size.W == 0) size = DefaultSize(p.Source, visual, p.Parts, st);
+                const Layout lay = layoutPiece(p, st, visual, size.W, size.H);
+                if (lay.graph.Empty()) continue;
+                const Rect piece{margin, margin, size.W, size.H};
+                const Rect graph{margin + lay.graph.X, margin + lay.graph.Y, lay.graph.W, lay.graph.H};
+                for (size_t n : {size_t(1), size_t(3), bad.size()}) {
+                    SCOPED_TRACE(std::string(st.ID) + " " + visual + " " + std::to_string(size.W) + "x" +
+                                 std::to_string(size.H) + ", " + std::to_string(n) + " series");
+                    DialCanvas d(st.ID, size.W + 2 * margin, size.H + 2 * margin, 1.5);
+                    const std::span<const series> ser = std::span(bad).first(n);
+                    drawVisual(d.c, d.th, visual, ser, lay.value.Empty(), graph);
+                    EXPECT_EQ(d.drawnOutside(piece, 0), 0);
+                }
+            }
+        }
+    }
+}
+
+// Rectangles no layout gives, in the middle of a piece: empty, inside out,
+// not a number or too small for the dial's marks. The dial may draw little
+// or nothing, but nothing past the piece. Huge rectangles, and hostile texts,
+// must only not fault.
+TEST(DialStyles, DegenerateRectanglesStayInsideThePiece) {
+    const Rect piece{40, 40, 200, 160};
+    const Rect rects[] = {{140, 120, 0, 0},   {140, 120, -10, -10}, {NaN, 120, 20, 20},
+                          {140, NaN, 20, 20}, {130, 115, 2, 2},     {130, 115, 20, 12}};
+    const Rect huge[] = {{-50, -50, 300, 300}, {0, 0, 3000, 40}, {0, 0, 1e9, 1e9}};
+    const std::vector<series> bad = hostileValues(), texts = hostile();
     for (const StyleDef& st : Styles()) {
         for (const Named& v : visuals) {
-            for (const Rect& r : rects) {
-                SCOPED_TRACE(std::string(st.ID) + " " + v.name + " " + std::to_string(r.W));
+            for (const Rect& r : huge) {
                 DialCanvas d(st.ID, 200, 160, 1.25);
+                v.draw(d.c, d.th, texts, r);
+            }
+            for (const Rect& r : rects) {
+                SCOPED_TRACE(std::string(st.ID) + " " + v.name + " " + std::to_string(r.X) + "," +
+                             std::to_string(r.Y) + " " + std::to_string(r.W) + "x" + std::to_string(r.H));
+                DialCanvas d(st.ID, 280, 240, 1.25);
                 v.draw(d.c, d.th, bad, r);
-                v.draw(d.c, d.th, std::span(bad).first(1), r);
+                v.draw(d.c, d.th, believable(d.th, 2), r);
                 v.draw(d.c, d.th, {}, r);
+                EXPECT_EQ(d.drawnOutside(piece, 0), 0);
             }
         }
     }

@@ -141,5 +141,5 @@ TEST(BpDimension, TicksArrowsAndALineBrokenAroundTheText) {
     const double tw = Measure(g.c, g.th.FSub, "90 s", 8.5, 0);
     EXPECT_EQ(g.at(120 - tw / 2 - 2, 20.5), clear);
     EXPECT_EQ(g.at(120 + tw / 2 + 2, 20.5), clear);
-    EXPECT_EQ(g.drawnOutside(10, 16.5, 220, 8, 1), 0);
+    EXPECT_EQ(g.drawnOutside({10, 16.5, 220, 8}, 1), 0);
 }

@@ -46,19 +46,6 @@ inline std::vector<double> wavyHistory(size_t n, double phase = 0) {
 
 struct GraphCanvas : PieceCanvas {
     using PieceCanvas::PieceCanvas;
-
-    // Drawn pixels outside the logical rectangle grown by `margin`.
-    int drawnOutside(double x, double y, double w, double h, double margin) const {
-        const Image& img = *c.Img;
-        int n = 0;
-        for (int py = 0; py < img.H; ++py)
-            for (int px = 0; px < img.W; ++px) {
-                const double lx = (px + 0.5) / c.S, ly = (py + 0.5) / c.S;
-                const bool inside = lx >= x - margin && lx <= x + w + margin && ly >= y - margin && ly <= y + h + margin;
-                if (!inside && img.at(px, py)[3] != 0) ++n;
-            }
-        return n;
-    }
 };
 
 // The eight style ids.

@@ -64,7 +64,7 @@ TEST(GraphStyled, OneSampleIsOnlyTheDiscAndNoneIsNothing) {
     graphStyled(g.c, flat(1, 0.5), graphRed, false, {10, 10, 178, 100}, 1.6, 0.4);
     EXPECT_EQ(g.at(188, 60), premul(graphRed));
     // Radius 0.4 × 1.6 + 2.4 = 3.04 about (188, 60), nothing else.
-    EXPECT_EQ(g.drawnOutside(188 - 3.04, 60 - 3.04, 6.08, 6.08, 1), 0);
+    EXPECT_EQ(g.drawnOutside({188 - 3.04, 60 - 3.04, 6.08, 6.08}, 1), 0);
     EXPECT_GT(drawnCount(*g.c.Img), 20);
 }
 
@@ -99,7 +99,7 @@ TEST(GraphHatched, DiagonalHatchUnderAThinLineAndACrossOnTheNewest) {
     EXPECT_EQ(one.at(186.5, 60.5), premul(graphRed));
     EXPECT_EQ(one.at(188.5, 57.5), premul(graphRed));
     EXPECT_EQ(one.at(186.5, 58.5), clear);
-    EXPECT_EQ(one.drawnOutside(184.5, 56.5, 8, 8, 1), 0);
+    EXPECT_EQ(one.drawnOutside({184.5, 56.5, 8, 8}, 1), 0);
 }
 
 TEST(VisLine, GridInEveryStyleButMinimal) {

@@ -60,7 +60,7 @@ TEST(GraphVisuals, EveryStyleStaysInsideItsRectangle) {
                         // Marks just outside a bar (the fuel gauge's ticks and peak
                         // pointer, the LED peak) stay within a few units of it.
                         if (r.contained) {
-                            EXPECT_EQ(g.drawnOutside(r.x, r.y, r.w, r.h, 5), 0)
+                            EXPECT_EQ(g.drawnOutside({r.x, r.y, r.w, r.h}, 5), 0)
                                 << style << " " << id << " " << set.name << " " << r.w << "x" << r.h << " at " << S;
                         }
                     }
