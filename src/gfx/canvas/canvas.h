@@ -81,7 +81,7 @@ template <class F>
 concept Shader = std::is_invocable_r_v<Color, F&, int, int>;
 
 struct Canvas {
-    std::shared_ptr<Image> Img;
+    std::shared_ptr<Image> Img;  // the image drawn on
     double S = 1;              // device pixels per logical unit
     const Fonts* F = nullptr;  // faces for the text operations
     bool Shadow = false;       // text gets a dark contrast shadow

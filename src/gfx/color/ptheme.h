@@ -9,7 +9,7 @@ struct Font;
 struct Fonts;
 
 struct PTheme {
-    StyleDef St{};
+    StyleDef St{};             // the piece's style
     Color A, A2;               // accent and second accent
     Color Text, Text2, Text3;  // primary, secondary and tertiary text
     Color Grid;                // grid lines and faint structure

@@ -17,15 +17,15 @@ constexpr double kPitch = 16, kFirstBaseline = 12;
 // From this width the unflagged entries go in two columns.
 constexpr double kTwoColumns = 260;
 
-struct shortTag {
+struct ShortTag {
     std::string_view category, tag;
 };
-constexpr shortTag kTags[] = {{"telemetry", "TLM"}, {"tracker", "TRK"}};
+constexpr ShortTag kTags[] = {{"telemetry", "TLM"}, {"tracker", "TRK"}};
 
 // The category's tag: its short form, else its first three bytes in upper
 // case, never cutting a character in half.
 std::string categoryTag(std::string_view category) {
-    for (const shortTag& t : kTags)
+    for (const ShortTag& t : kTags)
         if (t.category == category) return std::string(t.tag);
     const std::string up = upperText(category);
     size_t n = 0;
@@ -48,7 +48,7 @@ std::string flaggedText(const GeoPoint& g, bool upper) {
 
 double baseline(double Y, int row) { return Y + kFirstBaseline + kPitch * row; }
 
-void flaggedRow(Canvas& c, const PTheme& th, const geoRow& r, double z, double X, double Y, double W) {
+void flaggedRow(Canvas& c, const PTheme& th, const GeoRow& r, double z, double X, double Y, double W) {
     const double y = baseline(Y, r.row);
     const double m = Measure(c, th.FSub, r.tag, 0.82 * z, 0.6);
     c.RoundRect(r.col, X, y - 10, m + 8, 13, 0);
@@ -58,7 +58,7 @@ void flaggedRow(Canvas& c, const PTheme& th, const geoRow& r, double z, double X
     Text(c, th.FSub, FormatInt(r.count), r.col, 2, z, X + W - 4, y, 0);
 }
 
-void unflaggedEntry(Canvas& c, const PTheme& th, const geoRow& r, bool highlight, double z, double cw, double X,
+void unflaggedEntry(Canvas& c, const PTheme& th, const GeoRow& r, bool highlight, double z, double cw, double X,
                     double Y) {
     const double x0 = X + r.column * cw, y = baseline(Y, r.row);
     const std::string count = FormatInt(r.count);
@@ -83,7 +83,7 @@ void unflaggedEntry(Canvas& c, const PTheme& th, const geoRow& r, bool highlight
 
 }  // namespace
 
-std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, double H, bool upper) {
+std::vector<GeoRow> geoListRows(std::span<const GeoPoint> dests, double W, double H, bool upper) {
     std::vector<const GeoPoint*> order;
     order.reserve(dests.size());
     for (const GeoPoint& g : dests) order.push_back(&g);
@@ -100,10 +100,10 @@ std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, doubl
 
     const int rows = std::max(1, int(std::floor(H / kPitch)));
     const int R = U > 0 ? std::min(rows - 1, F) : std::min(rows, F);
-    std::vector<geoRow> out;
+    std::vector<GeoRow> out;
     for (int k = 0; k < R; ++k) {
         const GeoPoint& g = *order[size_t(k)];
-        geoRow r;
+        GeoRow r;
         r.row = k;
         r.flagged = true;
         r.count = g.Count;
@@ -122,7 +122,7 @@ std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, doubl
     const int free = rows - R, columns = W < kTwoColumns ? 1 : 2;
     for (int k = 0; k < U && k < columns * free; ++k) {
         const GeoPoint& g = *order[size_t(F + k)];
-        geoRow r;
+        GeoRow r;
         r.row = R + k % free;
         r.column = k / free;
         r.text = cased(g.Label, upper);
@@ -143,7 +143,7 @@ void drawGeoList(Canvas& c, const PTheme& th, const Data& d, Rect r) {
     const bool hud = isStyle(th, "hud");
     const double cw = W / (W < kTwoColumns ? 1 : 2);
     bool first = true;
-    for (const geoRow& r : geoListRows(d.Dests, W, H, hud)) {
+    for (const GeoRow& r : geoListRows(d.Dests, W, H, hud)) {
         if (r.flagged) {
             flaggedRow(c, th, r, z, X, Y, W);
         } else {

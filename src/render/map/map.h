@@ -94,7 +94,7 @@ size_t mapLayerCacheSize();
 
 // One shown entry of the list, before measuring: a flagged row across the
 // whole width, or an unflagged entry in one column of the rows below.
-struct geoRow {
+struct GeoRow {
     int row = 0, column = 0;
     bool flagged = false;
     std::string tag;   // flagged: the category's short tag, or "+N" on the overflow row
@@ -107,4 +107,4 @@ struct geoRow {
 // The entries that fit W × H: flagged ones first, busiest first, each group
 // in rows of 16 units; unflagged ones in one column, or two from W = 260.
 // `upper` writes hosts, processes and places in upper case.
-std::vector<geoRow> geoListRows(std::span<const GeoPoint> dests, double W, double H, bool upper);
+std::vector<GeoRow> geoListRows(std::span<const GeoPoint> dests, double W, double H, bool upper);

@@ -13,6 +13,7 @@
 #include "gfx/color/theme.h"
 #include "render/settings/settings.h"
 
+// One entry of a chip row: its id, its label and whether it is on.
 struct chip {
     std::string id;
     std::string label;
@@ -20,11 +21,13 @@ struct chip {
 };
 
 // One button of a row: (id, label).
-using button = std::pair<std::string, std::string>;
+using Button = std::pair<std::string, std::string>;
 
 // Slider track kinds.
-enum sliderKind { plainTrack = 0, hueTrack = 1, satTrack = 2 };
+enum SliderKind { plainTrack = 0, hueTrack = 1, satTrack = 2 };
 
+// The settings page builder: draws one page's controls from the cursor y
+// downwards and collects their hit regions.
 struct sp {
     // Logical geometry of the window, in units of 1/96 inch.
     static constexpr double width = 440;
@@ -52,10 +55,10 @@ struct sp {
     void section(std::string_view title);
     void note(std::string_view text);
     void toggle(std::string id, std::string_view label, bool on, bool enabled = true);
-    void slider(std::string id, std::string_view label, std::string_view value, sliderKind kind, double hue,
+    void slider(std::string id, std::string_view label, std::string_view value, SliderKind kind, double hue,
                 bool dimmed);
     void chips(const std::vector<chip>& list);
-    void buttons(const std::vector<button>& list, bool primaryLast);
+    void buttons(const std::vector<Button>& list, bool primaryLast);
     // The faint band behind a hovered row.
     void rowHighlight();
 

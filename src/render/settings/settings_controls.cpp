@@ -71,7 +71,7 @@ void sp::toggle(std::string id, std::string_view label, bool on, bool enabled) {
     y += 32;
 }
 
-void sp::slider(std::string id, std::string_view label, std::string_view value, sliderKind kind, double hue,
+void sp::slider(std::string id, std::string_view label, std::string_view value, SliderKind kind, double hue,
                 bool dimmed) {
     const SliderRange* r = sliderRange(id);
     double k = 0;
@@ -129,7 +129,7 @@ void sp::chips(const std::vector<chip>& list) {
     y += 38;
 }
 
-void sp::buttons(const std::vector<button>& list, bool primaryLast) {
+void sp::buttons(const std::vector<Button>& list, bool primaryLast) {
     double x = left;
     for (size_t i = 0; i < list.size(); ++i) {
         const auto& [id, label] = list[i];

@@ -35,9 +35,9 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-std::vector<Shown> shown(const std::vector<geoRow>& rows) {
+std::vector<Shown> shown(const std::vector<GeoRow>& rows) {
     std::vector<Shown> out;
-    for (const geoRow& r : rows) out.push_back({r.row, r.column, r.tag, r.text});
+    for (const GeoRow& r : rows) out.push_back({r.row, r.column, r.tag, r.text});
     return out;
 }
 
@@ -94,7 +94,7 @@ TEST(GeoList, BusiestFirstAndEqualCountsByPlaceName) {
         geoPlace(1, 1, "Lima", 2),
     };
     std::vector<std::string> order;
-    for (const geoRow& r : geoListRows(dests, 200, 16 * 8, false)) order.push_back(r.flagged ? r.tag : r.text);
+    for (const GeoRow& r : geoListRows(dests, 200, 16 * 8, false)) order.push_back(r.flagged ? r.tag : r.text);
     EXPECT_EQ(order, (std::vector<std::string>{"ADS", "TRK", "Bern", "Athens", "Lima", "Oslo"}));
 }
 
@@ -113,7 +113,7 @@ TEST(GeoList, FlaggedRowsCarryTagTextCountAndFlagColour) {
         {geoPlace(1, 1, "", 3, "\u0440\u0435\u043a\u043b\u0430\u043c\u0430", "r.example"), "\u0420", "r.example"},
     };
     for (const Case& k : cases) {
-        const std::vector<geoRow> rows = geoListRows(std::vector<GeoPoint>{k.g}, 300, 68, false);
+        const std::vector<GeoRow> rows = geoListRows(std::vector<GeoPoint>{k.g}, 300, 68, false);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].tag, k.tag) << k.g.Flag;
         EXPECT_EQ(rows[0].text, k.text) << k.g.Flag;
@@ -125,7 +125,7 @@ TEST(GeoList, FlaggedRowsCarryTagTextCountAndFlagColour) {
 TEST(GeoList, HudWritesHostsProcessesAndPlacesInUpperCase) {
     const std::vector<GeoPoint> dests =
         join(flaggedPlaces(3), {geoPlace(1, 1, "M\u00fcnchen", 4, "", "", "firefox.exe +2")});
-    const std::vector<geoRow> rows = geoListRows(dests, 300, 48, true);
+    const std::vector<GeoRow> rows = geoListRows(dests, 300, 48, true);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text, "H0.EXAMPLE  \u00b7  F0");
     EXPECT_EQ(rows[1].text, "H1.EXAMPLE and others");

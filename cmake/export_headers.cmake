@@ -1,0 +1,12 @@
+# pelmar_export_headers(TARGET FOLDER): the target makes the headers of
+# src/FOLDER, and only those, visible to itself and to whatever links it, as
+# "FOLDER/...". Exporting all of src/ instead would let a layer include a
+# header of a layer it does not link; each library target gets a directory
+# of its own that holds one link, FOLDER -> src/FOLDER.
+function(pelmar_export_headers target folder)
+  set(_dir ${PROJECT_BINARY_DIR}/exported/${target})
+  get_filename_component(_parent ${_dir}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${_dir}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${_dir})
+endfunction()
