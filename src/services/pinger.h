@@ -8,7 +8,6 @@
 // the host and to publish, never during a probe, a lookup or its sleep.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/ip_addr.h"
 #include "services/task.h"
 
 // The echo request's payload: 32 bytes.
@@ -57,12 +57,9 @@ private:
     task task_;
 };
 
-// An IPv4 address as 16 bytes: ten 0 bytes, two 255 bytes, the 4 address bytes.
-using mappedAddress = std::array<uint8_t, 16>;
-
 // The next hop of the default route as an IPv4-mapped address; nullopt when
 // there is no route or the destination is on the local link.
-std::optional<mappedAddress> defaultGateway();
+std::optional<IPAddr> defaultGateway();
 
 // One echo to a 4-byte or IPv4-mapped 16-byte address: the round trip in
 // milliseconds (the measured elapsed time when the service reports 0), or
