@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+#include "core/utf16.h"
+
 namespace plat {
 
 namespace {
@@ -42,21 +44,6 @@ struct Pdh {
 const Pdh& pdh() {
     static const Pdh p;
     return p;
-}
-
-// The zero-terminated UTF-16 name at `p` inside the buffer; empty when `p`
-// lies outside it. Ends at the buffer's end when no terminator comes first.
-std::string nameAt(const std::vector<uint8_t>& buf, uintptr_t p) {
-    const auto begin = reinterpret_cast<uintptr_t>(buf.data());
-    if (p < begin || p >= begin + buf.size()) return {};
-    std::wstring name;
-    for (size_t off = p - begin; off + 2 <= buf.size(); off += 2) {
-        wchar_t unit;
-        std::memcpy(&unit, buf.data() + off, 2);
-        if (unit == 0) break;
-        name.push_back(unit);
-    }
-    return win32::utf8(name);
 }
 
 }  // namespace
@@ -106,7 +93,7 @@ bool counterArray(Counter c, const std::function<void(std::string_view, double)>
             PDH_FMT_COUNTERVALUE_ITEM_W item;
             std::memcpy(&item, buf.data() + i * kItemSize, kItemSize);
             if (!usable(item.FmtValue.CStatus) || !item.szName) continue;
-            fn(nameAt(buf, reinterpret_cast<uintptr_t>(item.szName)), item.FmtValue.doubleValue);
+            fn(utf16At(buf, item.szName), item.FmtValue.doubleValue);
         }
         return true;
     }
