@@ -121,7 +121,7 @@ int pump() {
         {
             std::lock_guard lock(mutex());
             Ui& u = ui();
-            if (u.queue.empty() || u.quitCode) return n;
+            if (u.queue.empty()) return n;
             e = u.queue.front();
             u.queue.pop_front();
         }

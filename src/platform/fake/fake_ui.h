@@ -153,7 +153,8 @@ Reply send(Event e);
 // Queues the event as if another thread or process had posted it.
 void post(Event e);
 // Delivers the queued events in order, including those posted while it
-// runs, up to a quit; returns how many were delivered.
+// runs; returns how many were delivered. A quit does not stop it: like the
+// real queue, what was posted before is still delivered.
 int pump();
 // Delivers timer `id` of `w` now if it is armed, and starts its next period
 // from plat::now(); false when it is not armed.
