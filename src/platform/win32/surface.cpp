@@ -2,8 +2,11 @@
 // memory device context, reused while the size holds, and presentation
 // through UpdateLayeredWindow with per-pixel and constant alpha.
 //
-// Surface::handle is the memory device context; the DIB and the bitmap it
-// replaced in that context are kept in a small record the handle points to.
+// Surface::handle points to a small record of the memory device context,
+// the DIB and the bitmap it replaced in that context. A frame identical to
+// the last one presented, with the same alpha and no move, is not handed
+// to the window system again: the layered window keeps its last image, and
+// an update costs far more than the copy (several milliseconds under Wine).
 #include "platform/win32/win32.h"
 
 #include <cstring>
@@ -16,6 +19,8 @@ struct Dib {
     HDC dc = nullptr;
     HBITMAP bmp = nullptr;
     HGDIOBJ old = nullptr;
+    bool presented = false;  // the DIB's pixels are on the window, with `alpha`
+    uint8_t alpha = 0;
 };
 
 }  // namespace
@@ -66,15 +71,22 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
     if (width <= 0 || height <= 0 || !rgba) return;
     if (!ensureSurface(s, width, height)) return;
     // Both sides are premultiplied: only red and blue trade places. Whole
-    // pixels as 32-bit words, so the compiler can do several at a time.
+    // pixels as 32-bit words, so the compiler can do several at a time; the
+    // pixels the DIB held are compared on the way.
     const size_t n = size_t(width) * size_t(height);
+    uint32_t changed = 0;
     for (size_t i = 0; i < n; ++i) {
-        uint32_t v;
+        uint32_t v, old;
         std::memcpy(&v, rgba + i * 4, 4);
+        std::memcpy(&old, s.bits + i * 4, 4);
         v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        changed |= v ^ old;
         std::memcpy(s.bits + i * 4, &v, 4);
     }
     auto* d = reinterpret_cast<Dib*>(s.handle);
+    if (!pos && !changed && d->presented && d->alpha == alpha) return;
+    d->presented = true;
+    d->alpha = alpha;
     HDC screen = GetDC(nullptr);
     POINT dstPos = pos ? POINT{pos->x, pos->y} : POINT{};
     SIZE size{width, height};
