@@ -35,6 +35,10 @@ uint32_t showMenu(Window owner, const std::vector<MenuItem>& items, Point at) {
     SetForegroundWindow(win32::hwnd(owner));
     UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
                                   win32::hwnd(owner), nullptr));
+    // Without a message to its owner after the menu closes, the next menu
+    // opened from the tray can vanish at once (the owner never had a real
+    // foreground turn).
+    PostMessageW(win32::hwnd(owner), WM_NULL, 0, 0);
     // Sub-menus attached with MF_POPUP are destroyed with their parent.
     DestroyMenu(menu);
     return id;
