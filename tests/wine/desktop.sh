@@ -54,7 +54,7 @@ scan() {
     # "WxH+relX+relY  +absX+absY": size and the absolute position.
     read -r w h x y < <(sed 's/^\([0-9]*\)x\([0-9]*\)+[^ ]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4/' <<<"$geo")
     [ -n "$name" ] && win[$name]="$id $w $h $x $y"
-  done < <(xwininfo -root -tree | grep '"Pelmar [a-z]*":')
+  done < <(xwininfo -root -tree 2>/dev/null | grep '"Pelmar [a-z]*":')
 }
 
 # Whether the screen inside the rectangle holds more than one colour.
