@@ -3,7 +3,8 @@
 // readings to the presented frames, and one step of the map animation
 // timer. Readings and connections change every tick, as on a live machine.
 // The summary compares the median CPU times with the goals: a tick at most
-// 1.5 ms, an animation step at most 0.1 ms.
+// 1.5 ms, an animation step at most 0.1 ms; Renders is the part of a tick
+// that RenderPiece takes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -77,7 +78,7 @@ struct running {
                                    std::filesystem::copy_options::overwrite_existing);
         fk::sys().roaming = (dir / "roaming").string();
         fk::sys().local = (dir / "local").string();
-        fk::ui().frameCap = 0;  // the fake keeps only each window's last frame
+        fk::ui().keepFrames = false;  // the frames reach the surfaces only, as on the real system
         scriptReading(0);
         a = newApp({});
         a->geo->dbHost = a->geo->echoHost = "127.0.0.1:9";
@@ -109,6 +110,15 @@ void Tick(benchmark::State& state) {
     }
 }
 
+// The renderer's share of a tick: RenderPiece of the six pieces with the
+// tick's snapshot and options, nothing sampled, composited or presented.
+void Renders(benchmark::State& state) {
+    running r;
+    tick(*r.a);
+    for (auto _ : state)
+        for (auto& [id, w] : r.a->widgets) benchmark::DoNotOptimize(RenderPiece(*w.p, r.a->d, r.a->fonts, opts(*r.a, w)));
+}
+
 void AnimTick(benchmark::State& state) {
     running r;
     tick(*r.a);
@@ -121,6 +131,7 @@ void AnimTick(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Tick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Renders)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(AnimTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
@@ -131,6 +142,8 @@ int main(int argc, char** argv) {
             const char* name;
             double goalUs;
         } goals[] = {{"Tick", 1500}, {"AnimTick", 100}};
+        if (t.count("Tick") && t.count("Renders"))
+            std::printf("Tick outside RenderPiece: %.1f us\n", t.at("Tick") - t.at("Renders"));
         for (const auto& g : goals) {
             auto it = t.find(g.name);
             if (it == t.end()) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "gfx/canvas.h"
 #include "gfx/png.h"
@@ -68,6 +69,26 @@ const FakeMonitor* nearestMonitor(const Ui& u, const IRect& r, bool nearest) {
         if (g < bestGap) bestGap = g, best = &m;
     }
     return best;
+}
+
+// RGBA to BGRA in one pass, eight pixels at a time as 32-bit lanes (the
+// bytes in memory order on a little-endian machine), then the rest one by one.
+void swapRedBlue(const uint8_t* from, uint8_t* to, size_t pixels) {
+    typedef uint32_t lanes __attribute__((vector_size(32)));
+    auto swap = [](auto v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16); };
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        lanes v;
+        std::memcpy(&v, from + i * 4, sizeof v);
+        v = swap(v);
+        std::memcpy(to + i * 4, &v, sizeof v);
+    }
+    for (; i < pixels; ++i) {
+        uint32_t v;
+        std::memcpy(&v, from + i * 4, 4);
+        v = swap(v);
+        std::memcpy(to + i * 4, &v, 4);
+    }
 }
 
 // Delivers outside the lock: the handler may call back into the fake, and
@@ -405,12 +426,7 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
            fake::num(alpha) + (pos ? " " + fake::num(pos->x) + " " + fake::num(pos->y) : std::string()));
     if (width <= 0 || height <= 0 || !ensureSurface(s, width, height)) return;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    for (size_t i = 0; i < bytes; i += 4) {
-        s.bits[i] = rgba[i + 2];
-        s.bits[i + 1] = rgba[i + 1];
-        s.bits[i + 2] = rgba[i];
-        s.bits[i + 3] = rgba[i + 3];
-    }
+    fake::swapRedBlue(rgba, s.bits, bytes / 4);
     auto it = u.windows.find(w);
     if (it == u.windows.end()) return;
     Point at = pos ? *pos : Point{it->second.rect.left, it->second.rect.top};
@@ -426,6 +442,7 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
         f.pos = pos ? std::optional<Point>(*pos) : std::nullopt;
         f.rgba.assign(rgba, rgba + bytes);
     };
+    if (!u.keepFrames) return;
     fill(u.lastFrames[w]);
     if (u.frameCap == 0) return;
     fake::Frame f;

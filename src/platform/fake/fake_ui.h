@@ -87,9 +87,11 @@ struct Ui {
 
     // Presented frames: the last one of each live window, and the most
     // recent ones of all windows in order (at most frameCap, oldest dropped).
+    // Without keepFrames only the surfaces get the pixels (benchmarks).
     std::map<Window, Frame> lastFrames;
     std::deque<Frame> frames;
     size_t frameCap = 64;
+    bool keepFrames = true;
     int presents = 0;
 
     // Events.
