@@ -1,5 +1,6 @@
 // The once-a-second tick: its timing, the histories it fills, the latency
 // prober it drives and the map animation timer it keeps in step.
+#include <cstring>
 #include <thread>
 
 #include "app/widgets.h"
@@ -108,6 +109,33 @@ TEST_F(AppTest, LatencyHistoriesWaitForTheFirstRoundAndRecordLosses) {
     ASSERT_EQ(a->pingN.V.size(), 1u);
     EXPECT_EQ(a->pingN.V.back(), -1) << "a lost probe is recorded";
     EXPECT_EQ(a->d.PingNet.size(), 1u);
+}
+
+TEST_F(AppTest, RouterAndHostLatenciesBothGrow) {
+    writeConfig(R"({"ping_host":"1.1.1.1","pieces":[{"id":1,"source":"ping","parts":["label","value","graph"]}],"next_id":2})");
+    auto v4 = [](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        uint32_t v;
+        const uint8_t bytes[] = {a, b, c, d};
+        std::memcpy(&v, bytes, 4);
+        return v;
+    };
+    {
+        std::lock_guard lock(fk::mutex());
+        fk::sys().nextHop = v4(192, 168, 1, 1);
+        fk::sys().echoes[v4(192, 168, 1, 1)] = {true, 2};
+        fk::sys().echoes[v4(1, 1, 1, 1)] = {true, 14};
+        fk::sys().hosts["1.1.1.1"] = {{1, 1, 1, 1}};
+    }
+    start();
+    fireTick();  // starts the prober
+    for (int i = 0; i < 400 && !a->ping.read().ok; ++i) std::this_thread::sleep_for(5ms);
+    fireTick();
+    ASSERT_EQ(a->pingL.V.size(), 1u);
+    EXPECT_EQ(a->pingL.V.back(), 2);
+    ASSERT_EQ(a->pingN.V.size(), 1u);
+    EXPECT_EQ(a->pingN.V.back(), 14);
+    EXPECT_EQ(a->d.PingLANName, "router 192.168.1.1");
+    EXPECT_EQ(a->d.PingNetName, "1.1.1.1");
 }
 
 TEST_F(AppTest, MapTimerFollowsTheMapPiece) {
