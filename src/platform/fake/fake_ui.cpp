@@ -314,11 +314,13 @@ void activateWindow(Window w) {
 
 bool windowExists(Window w) {
     std::lock_guard lock(mutex());
+    record("windowExists " + fake::num(int64_t(w)));
     return ui().windows.count(w) != 0;
 }
 
 uint32_t exStyle(Window w) {
     std::lock_guard lock(mutex());
+    record("exStyle " + fake::num(int64_t(w)));
     auto it = ui().windows.find(w);
     return it == ui().windows.end() ? 0 : it->second.exStyle;
 }
@@ -334,6 +336,7 @@ void setExStyle(Window w, uint32_t style) {
 
 Window owner(Window w) {
     std::lock_guard lock(mutex());
+    record("owner " + fake::num(int64_t(w)));
     auto it = ui().windows.find(w);
     return it == ui().windows.end() ? 0 : it->second.owner;
 }
@@ -347,6 +350,7 @@ void setOwner(Window w, Window o) {
 
 Window desktopWindow() {
     std::lock_guard lock(mutex());
+    record("desktopWindow");
     return ui().desktop;
 }
 
@@ -569,6 +573,7 @@ bool keyDown(int32_t virtualKey) {
 
 std::vector<Monitor> monitors() {
     std::lock_guard lock(mutex());
+    record("monitors");
     std::vector<Monitor> out;
     for (const fake::FakeMonitor& m : ui().monitors) out.push_back(m.info);
     return out;
@@ -576,6 +581,8 @@ std::vector<Monitor> monitors() {
 
 std::optional<Monitor> monitorFromRect(const IRect& r, bool nearest) {
     std::lock_guard lock(mutex());
+    record("monitorFromRect " + fake::num(r.left) + " " + fake::num(r.top) + " " + fake::num(r.right) + " " +
+           fake::num(r.bottom) + (nearest ? " nearest" : ""));
     const fake::FakeMonitor* m = fake::nearestMonitor(ui(), r, nearest);
     if (!m) return std::nullopt;
     return m->info;
@@ -583,6 +590,7 @@ std::optional<Monitor> monitorFromRect(const IRect& r, bool nearest) {
 
 Monitor primaryMonitor() {
     std::lock_guard lock(mutex());
+    record("primaryMonitor");
     const auto& ms = ui().monitors;
     for (const fake::FakeMonitor& m : ms)
         if (m.info.primary) return m.info;
@@ -591,6 +599,7 @@ Monitor primaryMonitor() {
 
 double windowDpi(Window w) {
     std::lock_guard lock(mutex());
+    record("windowDpi " + fake::num(int64_t(w)));
     fake::Ui& u = ui();
     auto it = u.windows.find(w);
     if (!u.perWindowDpi || it == u.windows.end()) return 0;
@@ -600,6 +609,7 @@ double windowDpi(Window w) {
 
 double systemDpi() {
     std::lock_guard lock(mutex());
+    record("systemDpi");
     return ui().systemDpi;
 }
 

@@ -12,6 +12,9 @@
 //
 // Events reach the handler on the calling thread and never under mutex(),
 // so a handler may call into the fake and background tasks may post.
+//
+// Every call goes to the call log except those a moving pointer makes many
+// times a second: cursorPos, keyDown, setCursor, captureWindow, windowRect.
 #pragma once
 
 #include <chrono>
