@@ -7,6 +7,7 @@
 #include "core/num.h"
 #include "core/styles.h"
 #include "flags.h"
+#include "services/config_file.h"
 
 int cmdConfig(const Args& args) {
     if (args.size() != 2) {
@@ -14,7 +15,7 @@ int cmdConfig(const Args& args) {
         return 2;
     }
     Config cfg = LoadConfig(args[0]);
-    if (Error err = cfg.Save(args[1])) {
+    if (Error err = SaveConfig(cfg, args[1])) {
         std::fprintf(stderr, "%s\n", err.msg.c_str());
         return 1;
     }

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "core/files.h"
+#include "services/save_file.h"
 #include "flags.h"
 #include "secret_file.h"
 #include "services/update/keys.h"

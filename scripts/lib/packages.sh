@@ -13,8 +13,9 @@ PACKAGES=(
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   # building the Windows libraries from Debian's source packages
   dpkg-dev autoconf automake libtool xz-utils debian-archive-keyring
-  # running the .exe files: Wine on a virtual X display, screenshots
-  wine wine64 fonts-wine xvfb xauth imagemagick
+  # running the .exe files: Wine on a virtual X display, screenshots; the
+  # desktop test reads windows (xwininfo) and the saved configuration (jq)
+  wine wine64 fonts-wine xvfb xauth imagemagick x11-utils jq
   # X libraries that Wine loads at run time (only recommended by libwine)
   libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
   # libraries of the native build

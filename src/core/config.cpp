@@ -4,7 +4,6 @@
 
 #include "core/catalogue.h"
 #include "core/config_fields.h"
-#include "core/files.h"
 #include "core/json_write.h"
 #include "core/num.h"
 #include "core/styles.h"
@@ -167,10 +166,4 @@ Error Config::Encode(std::string& out) const {
     JsonWriter w;
     writeRecord(w, *this, ConfigFields());
     return w.finish(out);
-}
-
-Error Config::Save(const std::string& path) const {
-    std::string bytes;
-    if (Error err = Encode(bytes)) return err;
-    return WriteFileAtomic(path, bytes);
 }

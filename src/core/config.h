@@ -82,10 +82,8 @@ struct Config {
     int64_t NextID = 0;
 
     void Sanitize();
-    // Writes the file through "<path>.tmp" and a replacing rename, so a
-    // failed save leaves the previous file as it was.
-    Error Save(const std::string& path) const;
-    // The file's exact bytes; an error for values JSON cannot hold (NaN, infinities).
+    // The file's exact bytes; an error for values JSON cannot hold (NaN,
+    // infinities). Saving the file is SaveConfig (services/config_file.h).
     Error Encode(std::string& out) const;
 };
 

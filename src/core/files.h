@@ -14,10 +14,3 @@ std::string Utf8FromPath(const std::filesystem::path& p);
 
 // The whole file; an error when it cannot be opened or read.
 Error ReadFile(const std::string& path, std::string& out);
-
-// Creates the parent folders, writes `bytes` to path + ".tmp" and renames
-// that over `path`. The old file is untouched unless the rename succeeds.
-Error WriteFileAtomic(const std::string& path, std::string_view bytes);
-
-// Moves `from` over `to`, replacing an existing `to`.
-Error ReplaceFile(const std::string& from, const std::string& to);

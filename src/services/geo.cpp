@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/localtime.h"
 #include "core/num.h"
+#include "platform/platform.h"
 #include "services/spotter.h"
 #include "services/tcp_table.h"
 
@@ -86,27 +87,17 @@ private:
 
 geoSvc::~geoSvc() { stop(); }
 
-void geoSvc::stop() {
-    {
-        std::lock_guard lock(stopMu_);
-        stopping_ = true;
-    }
-    stopCv_.notify_all();
-    if (task_.joinable()) task_.join();
-}
-
-bool geoSvc::sleepFor(std::chrono::seconds d) {
-    std::unique_lock lock(stopMu_);
-    return !stopCv_.wait_for(lock, d, [this] { return stopping_; });
-}
+void geoSvc::stop() { task_.stop(); }
 
 std::string geoSvc::dbPath() const { return Utf8FromPath(PathFromUtf8(dir) / "dbip-city-lite.mmdb"); }
 
 void geoSvc::start() {
-    std::lock_guard lock(mu);
-    if (wanted) return;
-    wanted = true;
-    task_ = std::thread([this] { init(); });
+    {
+        std::lock_guard lock(mu);
+        if (wanted) return;
+        wanted = true;
+    }
+    task_.start([this](task&) { init(); });
 }
 
 void geoSvc::setStatus(const std::string& text) {
@@ -149,10 +140,10 @@ void geoSvc::init() {
                 home = found;
                 status.clear();
             }
-            if (!sleepFor(kHomeRefresh)) return;
+            if (!task_.sleepFor(kHomeRefresh)) return;
         } else {
             setStatus(std::string(kGeoHomeUnknown));
-            if (!sleepFor(kHomeRetry)) return;
+            if (!task_.sleepFor(kHomeRetry)) return;
         }
     }
 }
@@ -205,7 +196,11 @@ Error geoSvc::downloadDB(const std::string& path) {
             out.close();
             if (copyErr.empty() && !out) copyErr = "write " + part + ": the file could not be written";
         }
-        if (copyErr.empty()) return ReplaceFile(part, path);
+        if (copyErr.empty() && !plat::flushFile(part)) copyErr = "sync " + part + ": the file could not be put on the disk";
+        if (copyErr.empty()) {
+            if (std::string err = plat::replaceFile(part, path); !err.empty()) return {err};
+            return {};
+        }
         std::error_code ec;
         if (gz) fs::remove(PathFromUtf8(part), ec);
         last = {copyErr};

@@ -8,20 +8,20 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/data.h"
 #include "core/error.h"
+#include "platform/platform.h"
 #include "services/geo_db.h"
 #include "services/http.h"
+#include "services/task.h"
 
 struct spotter;
 
@@ -42,7 +42,7 @@ struct geoSvc {
     std::string dbHost = "download.db-ip.com";     // the database vendor's download service
     std::string echoHost = "api.ipify.org";        // answers with the caller's public address
     HttpClient http;
-    std::function<Time()> now = [] { return Clock::now(); };  // tests move time by hand
+    std::function<Time()> now = [] { return plat::now(); };  // tests move time by hand
 
     std::mutex mu;
     std::unique_ptr<GeoDB> db;
@@ -69,11 +69,7 @@ struct geoSvc {
     std::string dbPath() const;
 
 private:
-    bool sleepFor(std::chrono::seconds d);  // false when stopping
-    std::thread task_;
-    std::mutex stopMu_;
-    std::condition_variable stopCv_;
-    bool stopping_ = false;
+    task task_;  // runs init
 };
 
 inline constexpr std::string_view kGeoDownloading = "downloading location database\u2026";

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 
 #include "core/files.h"
+#include "core/localtime.h"
 #include "core/num.h"
 #include "core/utf8.h"
 #include "platform/platform.h"
@@ -39,17 +39,15 @@ void appendPadded(std::string& out, const std::string& s, size_t width) {
     if (chars < width) out.append(width - chars, ' ');
 }
 
+// The instant in the machine's time zone, as the system says it is in effect then.
 std::string localStamp(spotter::Time t) {
-    std::time_t tt = spotter::Clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &tt);
-#else
-    localtime_r(&tt, &tm);
-#endif
+    LocalTime lt;
+    lt.Unix = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+    lt.Offset = plat::utcOffset(t);
+    const Civil c = lt.civil();
     char buf[64];  // room for any int the fields could hold
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute,
+                  c.Second);
     return buf;
 }
 
@@ -78,27 +76,19 @@ std::unique_ptr<spotter> newSpotter(const std::string& cfgDir, const std::string
     s->started = s->now();
     s->ok = plat::dnsCacheAvailable();
     s->reloadWatchlist();
-    if (s->ok && startTask) s->task_ = std::thread([p = s.get()] { p->loop(); });
+    if (s->ok && startTask) s->task_.start([p = s.get()](task&) { p->loop(); });
     return s;
 }
 
 spotter::~spotter() { stop(); }
 
-void spotter::stop() {
-    {
-        std::lock_guard lock(stopMu_);
-        stopping_ = true;
-    }
-    stopCv_.notify_all();
-    if (task_.joinable()) task_.join();
-}
+void spotter::stop() { task_.stop(); }
 
 void spotter::loop() {
     for (int pass = 0;; ++pass) {
         scanCache();
         if (pass % 2 == 0) reloadWatchlist();
-        std::unique_lock lock(stopMu_);
-        if (stopCv_.wait_for(lock, 5s, [this] { return stopping_; })) return;
+        if (!task_.sleepFor(5s)) return;
     }
 }
 
@@ -203,7 +193,7 @@ void spotter::logFirst(const std::string& category, const std::string& dnsName, 
     const fs::path log = PathFromUtf8(logPath);
     std::error_code ec;
     if (fs::exists(log, ec) && fs::file_size(log, ec) > kMaxLog && !ec)
-        (void)ReplaceFile(logPath, logPath + ".old");
+        (void)plat::replaceFile(logPath, logPath + ".old");
     fs::create_directories(log.parent_path(), ec);
     std::ofstream out(log, std::ios::binary | std::ios::app);
     if (!out) return;

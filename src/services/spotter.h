@@ -10,7 +10,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,8 +18,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "platform/platform.h"
+#include "services/task.h"
 #include "services/watchlist.h"
 
 struct spotter {
@@ -40,7 +40,7 @@ struct spotter {
     std::string logPath;
     bool ok = false;
     Time started;
-    std::function<Time()> now = [] { return Clock::now(); };  // tests move time by hand
+    std::function<Time()> now = [] { return plat::now(); };  // tests move time by hand
 
     std::mutex mu;
     std::map<std::string, std::map<std::string, Time>> names;  // address -> DNS name -> last seen
@@ -69,10 +69,7 @@ struct spotter {
     void stop();
 
 private:
-    std::thread task_;
-    std::mutex stopMu_;
-    std::condition_variable stopCv_;
-    bool stopping_ = false;
+    task task_;  // runs loop
     bool wlLoaded_ = false;
     friend std::unique_ptr<spotter> newSpotter(const std::string&, const std::string&, bool);
 };

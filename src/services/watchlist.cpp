@@ -1,6 +1,7 @@
 #include "services/watchlist.h"
 
 #include "core/files.h"
+#include "services/save_file.h"
 
 namespace {
 

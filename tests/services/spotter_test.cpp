@@ -209,3 +209,21 @@ TEST_F(Spotter, BackgroundTaskScansAndStops) {
     EXPECT_EQ(sp->classify("203.0.113.5").category, "tracker");
     sp->stop();  // returns at once instead of after the 5-second sleep
 }
+
+TEST_F(Spotter, LogTimeIsTheMachinesLocalTime) {
+    struct Case {
+        int32_t offset;
+        const char* stamp;
+    } cases[] = {
+        {0, "1970-02-11 16:00:00"},
+        {-5 * 3600, "1970-02-11 11:00:00"},
+        {9 * 3600 + 1800, "1970-02-12 01:30:00"},  // past midnight into the next day
+    };
+    for (const auto& c : cases) {
+        plat::fake::sys().utcOffset = c.offset;
+        fs::remove_all(dir / "cache");
+        spotter& s = make();  // 1000 hours after 1970-01-01 00:00 UTC
+        s.logFirst("tracker", "a.example.org", "browser", "", "203.0.113.5");
+        EXPECT_EQ(log().substr(0, 19), c.stamp) << c.offset;
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "core/files.h"
@@ -126,5 +128,26 @@ Error EncodePNG(const Image& img, std::vector<uint8_t>& out) {
 Error WritePNG(const std::string& path, const Image& img) {
     std::vector<uint8_t> bytes;
     if (Error e = EncodePNG(img, bytes)) return e;
-    return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // A developer's picture: written beside the target and renamed over it,
+    // so a failed write never leaves half an image, but not forced to disk.
+    const std::filesystem::path target = PathFromUtf8(path);
+    const std::filesystem::path tmp = PathFromUtf8(path + ".tmp");
+    std::error_code ec;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(tmp, ec);
+            return {"write " + path + ".tmp: the file could not be written"};
+        }
+    }
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+        Error err{"rename " + path + ".tmp: " + ec.message()};
+        std::filesystem::remove(tmp, ec);
+        return err;
+    }
+    return {};
 }

@@ -6,7 +6,7 @@
 
 #include "core/files.h"
 #include "core/num.h"
-#include "services/disk_sync.h"
+#include "platform/platform.h"
 #include "services/update/client.h"
 #include "services/update/text.h"
 
@@ -68,7 +68,8 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
             return {"download is " + FormatInt(total) + " bytes, expected " + FormatInt(m.Size)};
         }
         if (HexLower(hash.finish()) != AsciiLower(m.SHA256)) return {"download doesn't match the signed checksum"};
-        return SyncToDisk(target);
+        if (!plat::flushFile(target)) return {"sync " + target + ": the download could not be put on the disk"};
+        return {};
     }();
     if (file.is_open()) file.close();
     if (result) {

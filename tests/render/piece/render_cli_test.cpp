@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/files.h"
@@ -40,7 +41,10 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
     void write(const std::string& name, std::string_view bytes) const {
-        ASSERT_FALSE(WriteFileAtomic(path(name), bytes));
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+        out.close();
+        ASSERT_TRUE(out) << name;
     }
     // "render --config ... --data ... --out ..." plus the extra arguments.
     RunResult render(const std::string& extra, const std::string& cfg = "c.json", const std::string& dat = "d.json",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -20,7 +21,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         config = (dir / "config.json").string();
-        ASSERT_FALSE(WriteFileAtomic(config, R"({"pieces": [{"id": 4, "source": "cpu", "parts": ["graph"]}]})"));
+        std::ofstream(config, std::ios::binary) << R"({"pieces": [{"id": 4, "source": "cpu", "parts": ["graph"]}]})";
+        ASSERT_TRUE(fs::exists(config));
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -1,0 +1,39 @@
+#include "app/app.h"
+
+#include <cstdio>
+
+#include "services/config_file.h"
+#include "services/geo.h"
+#include "services/spotter.h"
+
+app::app() = default;
+
+app::~app() {
+    // The handler points at this record; the tasks may still post.
+    plat::setEventHandler(nullptr);
+    if (spot) spot->stop();
+    if (geo) geo->stop();
+    ping.stop();
+}
+
+const std::vector<std::shared_ptr<PieceCfg>>& pieces(const Config& cfg) {
+    static const std::vector<std::shared_ptr<PieceCfg>> none;
+    return cfg.Pieces ? *cfg.Pieces : none;
+}
+
+bool has(const app& a, std::string_view source) {
+    for (const auto& p : pieces(a.cfg))
+        if (p->Source == source) return true;
+    return false;
+}
+
+void save(const app& a) {
+    if (Error err = SaveConfig(a.cfg, a.cfgPath)) logLine("could not save " + a.cfgPath + ": " + err.msg);
+}
+
+void saveSoon(app& a) { plat::setTimer(a.main, kSaveTimer, kSaveDelayMs); }
+
+void logLine(std::string_view text) {
+    std::fprintf(stderr, "pelmar: %.*s\n", int(text.size()), text.data());
+    std::fflush(stderr);
+}

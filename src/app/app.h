@@ -1,0 +1,169 @@
+// The application record and its once-a-second life: one `app` per
+// process, driven by events on the user-interface thread. Each operation
+// is a free function on the record, so a test can run a tick, a timer or a
+// session end synchronously against the fake platform.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/config.h"
+#include "core/data.h"
+#include "gfx/text/fonts.h"
+#include "platform/platform.h"
+#include "render/piece/piece.h"
+#include "services/monitor.h"
+#include "services/pinger.h"
+
+struct geoSvc;
+struct spotter;
+
+// Timers of the main window.
+inline constexpr int32_t kTickTimer = 1;  // the tick, re-armed for just after each whole second
+inline constexpr int32_t kAnimTimer = 2;  // the map animation, while a map piece exists
+inline constexpr int32_t kSaveTimer = 3;  // the deferred save after zooming
+inline constexpr uint32_t kAnimPeriodMs = 66;
+inline constexpr uint32_t kSaveDelayMs = 600;
+
+// The private message the update tasks post to the main window.
+inline constexpr uint32_t kUpdateMessage = 0x8002;
+
+// The memory bitmap behind one layered window, reused while the rendered
+// size holds (the settings window uses the same record).
+struct surface {
+    plat::Surface s;
+
+    bool ensure(int32_t width, int32_t height);
+    void free();
+    // Hands the premultiplied image to the window with the constant alpha;
+    // `pos` also moves the window, null keeps it where it is. A 0-sized
+    // image, or a surface that cannot be made, presents nothing and the
+    // window keeps its last image.
+    void present(plat::Window w, const Image& img, uint8_t alpha, const plat::Point* pos);
+};
+
+// One widget window showing one piece.
+struct widget {
+    std::shared_ptr<PieceCfg> p;  // the piece, shared with cfg.Pieces
+    plat::Window hwnd = 0;
+    surface sf;
+    PieceOut out;  // the last render
+};
+
+// The drag in progress. Widgets that a resize or detach drag redraws itself
+// are left alone by the tick, and its source by the animation.
+struct dragState {
+    enum Mode { None = 0, Move = 1, Resize = 2, Detach = 3 };
+    int mode = None;
+    int64_t src = 0;  // piece id of the pressed widget
+    int64_t tgt = 0;  // Detach: piece id of the new widget following the cursor
+};
+
+struct app {
+    using Time = std::chrono::system_clock::time_point;
+
+    Config cfg;
+    std::string cfgPath;   // the configuration file
+    std::string exe;       // the running executable
+    std::string cfgDir;    // the program's configuration folder
+    std::string cacheDir;  // the program's cache folder
+    Fonts fonts;
+
+    plat::Window main = 0;              // the hidden main window: timers, tray and messages
+    std::map<int64_t, widget> widgets;  // by piece id
+
+    monitor mon;
+    std::unique_ptr<geoSvc> geo;
+    std::unique_ptr<spotter> spot;  // created on first need
+
+    Hist cpu, ram, gpu, down, up, diskR, diskW, pingL, pingN;
+    std::vector<DriveInfo> drives;
+    Time drivesAt{};  // when drives was last read; zero at start
+    pinger ping;
+    sample last;  // the most recent reading
+    Data d;       // the one snapshot, rewritten every tick
+
+    std::string cpuName, gpuName;
+    uint64_t vramTotal = 0;
+    Time t0{};  // process start: the animation clock's origin
+
+    bool edit = false;
+    int64_t sel = 0;  // selected piece id; 0 none
+    dragState drag;
+    bool animOn = false;  // timer 2 is armed
+    int settab = 0;       // the settings page last asked for
+
+    bool trayShown = false;
+    plat::Icon trayIcon = 0;
+    uint32_t msgShowSettings = 0;    // "PelmarShowSettings", 0 when it could not be registered
+    uint32_t msgTaskbarCreated = 0;  // "TaskbarCreated", likewise
+
+    app();
+    // Detaches the event handler and ends the background tasks.
+    ~app();
+    app(const app&) = delete;
+    app& operator=(const app&) = delete;
+};
+
+// The configuration's pieces; empty when it has none.
+const std::vector<std::shared_ptr<PieceCfg>>& pieces(const Config& cfg);
+// True when some piece shows the source.
+bool has(const app& a, std::string_view source);
+
+// Saves the configuration now. A failure leaves the file as it was, goes
+// to the log and is otherwise ignored: the program carries on.
+void save(const app& a);
+// Saves 600 ms after the last call.
+void saveSoon(app& a);
+// One line for whoever watches the program's error output.
+void logLine(std::string_view text);
+
+// ---- The tick (tick.cpp) ----
+
+// Samples, appends to the histories, probes latency while a latency piece
+// exists, rebuilds `d`, renders every widget, re-arms itself.
+void tick(app& a);
+// Arms timer 1 for about 8 ms after the next whole second of plat::now().
+void scheduleTick(app& a);
+// The timer period scheduleTick uses at the instant: 1008 minus the
+// milliseconds within the second.
+uint32_t tickDelayMs(std::chrono::system_clock::time_point t);
+
+// ---- The snapshot (data.cpp) ----
+
+void buildData(app& a);
+// "12 of 32 GB"; empty when the total is 0.
+std::string ramSub(const sample& s);
+// The adapter name with the used (and total) video memory.
+std::string gpuSub(std::string_view gpuName, uint64_t vramUsed, uint64_t vramTotal);
+// The instant as a local time in the platform's time zone.
+LocalTime localTime(std::chrono::system_clock::time_point t);
+
+// ---- Rendering (render.cpp) ----
+
+RenderOpts opts(const app& a, const widget& w);
+// Pixels per logical unit for the widget: its window's DPI, the global
+// scale and the piece's zoom.
+double scaleFor(const app& a, const widget& w);
+// round(255 x Opacity).
+uint8_t windowAlpha(const Config& cfg);
+// Renders the piece and presents it; `pos` places the window (a new
+// widget), null keeps it where it is.
+void render(app& a, widget& w, const plat::Point* pos);
+void renderAll(app& a);
+// Arms timer 2 while a map piece exists, kills it otherwise.
+void syncAnim(app& a);
+// Timer 2: the map's moving parts over its last rendered image.
+void animTick(app& a);
+
+// ---- Ending (exit.cpp) ----
+
+// The "exit" command: save, close every window, leave the loop.
+void exit(app& a);
+// A second instance asks the first to open its settings window.
+void signalRunning();

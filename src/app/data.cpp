@@ -1,0 +1,107 @@
+#include <chrono>
+
+#include "app/app.h"
+#include "render/piece/series.h"
+#include "services/geo.h"
+#include "services/spotter.h"
+#include "services/system_info.h"
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr auto kDrivesEvery = seconds(10);
+
+std::span<const double> view(const Hist& h) { return h.V; }
+
+double secondsBetween(system_clock::time_point from, system_clock::time_point to) {
+    return duration<double>(to - from).count();
+}
+
+// The first map piece asks the geolocation service (and the spotter,
+// unless it is off) for the located connections.
+void readGeo(app& a, system_clock::time_point now) {
+    a.geo->start();
+    spotter* spot = nullptr;
+    if (!a.cfg.SpotterOff) {
+        if (!a.spot) a.spot = newSpotter(a.cfgDir, a.cacheDir);
+        spot = a.spot.get();
+    }
+    GeoSnapshot snap = a.geo->snapshot(now, spot);
+    a.d.Home = std::move(snap.home);
+    a.d.Dests = std::move(snap.dests);
+    a.d.Conns = snap.conns;
+    a.d.Flagged = snap.flagged;
+    a.d.GeoStatus = std::move(snap.status);
+    if (spot && a.d.GeoStatus.empty()) a.d.GeoStatus = spot->health();
+}
+
+}  // namespace
+
+LocalTime localTime(system_clock::time_point t) {
+    int64_t ns = duration_cast<nanoseconds>(t.time_since_epoch()).count();
+    int64_t secs = ns / 1'000'000'000;
+    int64_t nano = ns % 1'000'000'000;
+    if (nano < 0) nano += 1'000'000'000, secs -= 1;
+    return {secs, int32_t(nano), plat::utcOffset(t)};
+}
+
+std::string ramSub(const sample& s) {
+    if (s.RAMTotal == 0) return {};
+    return gb(s.RAMUsed) + " of " + gb(s.RAMTotal) + " GB";
+}
+
+std::string gpuSub(std::string_view gpuName, uint64_t vramUsed, uint64_t vramTotal) {
+    std::string out(gpuName);
+    if (vramUsed == 0) return out;
+    if (!out.empty()) out += " \u00B7 ";
+    out += gb(vramUsed);
+    if (vramTotal != 0) out += " / " + gb(vramTotal);
+    out += " GB";
+    return out;
+}
+
+void buildData(app& a) {
+    Data& d = a.d;
+    const Config& cfg = a.cfg;
+    const system_clock::time_point now = plat::now();
+
+    d.Now = localTime(now);
+    d.Clock24 = cfg.Clock24;
+    d.Secs = cfg.ShowSeconds;
+    d.NetBits = cfg.NetBits;
+    d.Galactic = cfg.Galactic;
+
+    d.CPU = view(a.cpu);
+    d.RAM = view(a.ram);
+    d.GPU = view(a.gpu);
+    d.Down = view(a.down);
+    d.Up = view(a.up);
+
+    d.CPUName = a.cpuName;
+    d.RAMSub = ramSub(a.last);
+    d.GPUSub = gpuSub(a.gpuName, a.last.VRAMUsed, a.vramTotal);
+    d.NetSub = CleanName(a.last.AdapterUsed);
+
+    // Without a map piece the geolocation fields keep their last values.
+    if (has(a, "geo")) readGeo(a, now);
+
+    d.Anim = secondsBetween(a.t0, now);
+    d.DiskR = view(a.diskR);
+    d.DiskW = view(a.diskW);
+    d.PingLAN = view(a.pingL);
+    d.PingNet = view(a.pingN);
+    pingReading ping = a.ping.read();
+    d.PingLANName = std::move(ping.lanName);
+    d.PingNetName = ping.wanName.empty() ? cfg.PingHost : std::move(ping.wanName);
+
+    if (has(a, "disk") && now - a.drivesAt > kDrivesEvery) {
+        a.drives = fixedDrives();
+        a.drivesAt = now;
+    }
+    d.Drives = a.drives;
+
+    d.Uptime = milliseconds(plat::uptimeMs());
+    d.Boot = localTime(now - d.Uptime);
+    d.WeekMon = cfg.WeekMon;
+}

@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/hooks.h"
+#include "app/widgets.h"
+#include "core/catalogue.h"
+#include "render/map/geo_anim.h"
+
+namespace {
+
+double secondsSince(app::Time t0) {
+    return std::chrono::duration<double>(plat::now() - t0).count();
+}
+
+// The image to show: the still render, or for a map a frame with its
+// moving parts at the animation clock.
+void presentOut(app& a, widget& w, const plat::Point* pos) {
+    const PieceOut& out = w.out;
+    if (!out.Img) return;
+    const uint8_t alpha = windowAlpha(a.cfg);
+    if (out.Anim) {
+        std::shared_ptr<Image> frame = out.Anim->Frame(*out.Img, a.d.Anim);
+        w.sf.present(w.hwnd, *frame, alpha, pos);
+    } else {
+        w.sf.present(w.hwnd, *out.Img, alpha, pos);
+    }
+}
+
+}  // namespace
+
+RenderOpts opts(const app& a, const widget& w) {
+    const Config& cfg = a.cfg;
+    RenderOpts o;
+    o.defaultStyle = cfg.Style;
+    o.interactive = !cfg.Locked;
+    o.edit = a.edit;
+    o.selected = a.edit && a.sel == w.p->ID;
+    o.animate = w.p->Source == "geo";
+    o.hue = cfg.StyleColors ? -1 : cfg.Hue;
+    o.sat = cfg.Sat;
+    o.panel = cfg.PanelOpacity;
+    o.scale = scaleFor(a, w);
+    o.shadow = cfg.Shadow;
+    return o;
+}
+
+double scaleFor(const app& a, const widget& w) { return scaleFor(*w.p, dpiFor(w.hwnd), a.cfg); }
+
+uint8_t windowAlpha(const Config& cfg) {
+    return uint8_t(std::lround(255 * std::clamp(cfg.Opacity, 0.0, 1.0)));
+}
+
+void render(app& a, widget& w, const plat::Point* pos) {
+    w.out = RenderPiece(*w.p, a.d, a.fonts, opts(a, w));
+    presentOut(a, w, pos);
+}
+
+void renderAll(app& a) {
+    for (auto& [id, w] : a.widgets) render(a, w, nullptr);
+    if (settingsOpen(a)) renderSettings(a);
+}
+
+void syncAnim(app& a) {
+    if (has(a, "geo")) {
+        if (!a.animOn) plat::setTimer(a.main, kAnimTimer, kAnimPeriodMs);
+        a.animOn = true;
+    } else if (a.animOn) {
+        plat::killTimer(a.main, kAnimTimer);
+        a.animOn = false;
+    }
+}
+
+void animTick(app& a) {
+    a.d.Anim = secondsSince(a.t0);
+    for (auto& [id, w] : a.widgets) {
+        if (!w.out.Anim || !w.out.Img) continue;
+        if (a.drag.mode != dragState::None && a.drag.src == id) continue;
+        presentOut(a, w, nullptr);
+    }
+}

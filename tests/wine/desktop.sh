@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The desktop program under Wine, in a fresh Wine prefix, on the X display
+# in $DISPLAY (scripts/test runs it under xvfb-run at 1920x1080x24, with no
+# window manager, so Wine's work area is the whole screen):
+#   tests/wine/desktop.sh WINDOWS_BUILD_DIR [ARTEFACT_DIR]
+# Checks that the six default widget windows appear at their default spots
+# with drawn pixels, that a second start exits and leaves the first running,
+# and that ending the session saves config.json with every piece placed
+# where its window stands. Prints Wine's figures: CPU time over the idle
+# minute, resident memory, time to the first frame (warnings only: they
+# vary with the machine). PELMAR_IDLE_SECONDS shortens the idle minute.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+exe=$(cd "$1/apps" && pwd)/Pelmar.exe
+out=${2:-$root/build/wine-desktop}
+idle=${PELMAR_IDLE_SECONDS:-60}
+sources=(clock sys cpu gpu net geo)  # the default pieces, in configuration order
+base=${PELMAR_WINEPREFIX:-$HOME/.cache/pelmar/wine}
+
+[ -f "$exe" ] || { echo "wine desktop: $exe is not built" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "wine desktop: needs an X display (run it under xvfb-run)" >&2; exit 1; }
+[ -f "$base/system.reg" ] || { echo "wine desktop: no Wine prefix at $base; run scripts/setup" >&2; exit 1; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  wineserver -k 2>/dev/null || true  # only this run's prefix
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A copy of the set-up prefix, without anything an earlier run of the
+# program left in it.
+cp -a "$base" "$WINEPREFIX"
+find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -path '*/AppData/*/Pelmar' -exec rm -rf {} +
+
+fail=0
+failed() { echo "wine desktop: $*" >&2; fail=1; }
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+# name -> "id w h x y" of every window titled "Pelmar <source>".
+declare -A win
+scan() {
+  win=()
+  local line id name geo
+  while read -r line; do
+    id=${line%% *}
+    name=$(sed -n 's/^[^"]*"Pelmar \([a-z]*\)".*/\1/p' <<<"$line")
+    geo=$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*  +-\?[0-9]*+-\?[0-9]*$' <<<"$line") || continue
+    # "WxH+relX+relY  +absX+absY": size and the absolute position.
+    read -r w h x y < <(sed 's/^\([0-9]*\)x\([0-9]*\)+[^ ]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4/' <<<"$geo")
+    [ -n "$name" ] && win[$name]="$id $w $h $x $y"
+  done < <(xwininfo -root -tree 2>/dev/null | grep '"Pelmar [a-z]*":')
+}
+
+# Whether the screen inside the rectangle holds more than one colour.
+drawn() {  # w h x y [screenshot]
+  local colours
+  if [ -n "${5:-}" ]; then
+    colours=$(convert "$5" -crop "$1x$2+$3+$4" +repage -format %k info:)
+  else
+    colours=$(import -silent -window root -crop "$1x$2+$3+$4" +repage -format %k info: 2>/dev/null || echo 0)
+  fi
+  [ "${colours:-0}" -gt 1 ]
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Wine's own start (its server and services in a new prefix) is not the
+# program's: it happens before the clock starts.
+t=$(now)
+wine cmd /c exit >/dev/null 2>&1 || true
+wine_start=$(since "$t")
+
+# Starts the program; returns once the first widget window is mapped with
+# drawn pixels and all six exist (or after a minute). Sets pid and
+# first_frame (seconds from the start to that first frame).
+start_program() {
+  local start id w h x y s
+  start=$(now)
+  wine "$exe" >"$work/program.log" 2>&1 &
+  pid=$!
+  first_frame=""
+  local deadline=$(( $(date +%s) + 60 ))
+  while [ "$(date +%s)" -lt $deadline ]; do
+    kill -0 $pid 2>/dev/null || { failed "Pelmar.exe ended at start"; break; }
+    scan
+    if [ -z "$first_frame" ]; then
+      for s in "${!win[@]}"; do
+        read -r id w h x y <<<"${win[$s]}"
+        if viewable "$id" && drawn "$w" "$h" "$x" "$y"; then
+          first_frame=$(since "$start")
+          break
+        fi
+      done
+    fi
+    [ -n "$first_frame" ] && [ ${#win[@]} -ge ${#sources[@]} ] && break
+    sleep 0.05
+  done
+}
+
+# ---- Start: the first frame, then all six windows.
+start_program
+for s in "${sources[@]}"; do
+  [ -n "${win[$s]:-}" ] || failed "no window \"Pelmar $s\""
+done
+[ $fail -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+
+# ---- Default spots: columns from the top-right corner of the work area,
+# margin 24 and gap 10 at 96 DPI and scale 1; a piece that would cross the
+# bottom margin starts a new column left of the widest piece so far.
+sleep 2  # a tick or two, so the screenshot shows readings
+read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+right=$((sw - 24)) y=24 colw=0
+for s in "${sources[@]}"; do
+  read -r id w h x yy <<<"${win[$s]}"
+  if [ $((y + h)) -gt $((sh - 24)) ] && [ $y -gt 24 ]; then
+    y=24 right=$((right - 10 - colw)) colw=0
+  fi
+  [ "$w" -gt $colw ] && colw=$w
+  if [ "$x" -ne $((right - w)) ] || [ "$yy" -ne $y ]; then
+    failed "\"Pelmar $s\" at ($x, $yy), expected ($((right - w)), $y)"
+  fi
+  y=$((y + h + 10))
+done
+
+# ---- Drawn pixels in every window, on one screenshot kept as an artefact.
+shot=$out/desktop.png
+import -silent -window root "$shot"
+for s in "${sources[@]}"; do
+  read -r id w h x y <<<"${win[$s]}"
+  viewable "$id" || failed "\"Pelmar $s\" is not mapped"
+  drawn "$w" "$h" "$x" "$y" "$shot" || failed "\"Pelmar $s\" shows nothing but one colour"
+done
+
+# ---- A second start signals the first and ends; the first keeps running.
+t=$(now)
+if ! timeout 30 wine "$exe" >"$work/second.log" 2>&1; then
+  failed "the second start did not end by itself within 30 s"
+fi
+second=$(since "$t")
+kill -0 $pid 2>/dev/null || failed "the first instance ended after the second start"
+before=${#win[@]}
+scan
+[ ${#win[@]} -eq "$before" ] || failed "the second start changed the widget windows (${#win[@]}, was $before)"
+
+# ---- Idle: CPU time and resident memory of the program's process.
+ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
+c0=$(ticks)
+sleep "$idle"
+c1=$(ticks)
+cpu=$(awk -v d=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v s="$idle" 'BEGIN { printf "%.2f", d / hz / s * 100 }')
+rss=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+
+# ---- Session end: the configuration is saved with every piece placed
+# where its window stands.
+wineboot --end-session >/dev/null 2>&1 || true
+cfg=""
+for _ in $(seq 1 200); do
+  cfg=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pelmar/config.json' 2>/dev/null | head -n 1)
+  [ -n "$cfg" ] && break
+  sleep 0.1
+done
+if [ -z "$cfg" ]; then
+  failed "no config.json after the session ended"
+else
+  cp "$cfg" "$out/config.json"
+  for s in "${sources[@]}"; do
+    read -r id w h x y <<<"${win[$s]}"
+    got=$(jq -r --arg s "$s" '[.pieces[] | select(.source == $s)] | first | "\(.placed) \(.x) \(.y)"' "$cfg")
+    [ "$got" = "true $x $y" ] || failed "config.json has \"$s\" as placed/x/y \"$got\", its window stands at ($x, $y)"
+  done
+fi
+
+# ---- A start with Wine warm (the first window program of a Wine session
+# also starts Wine's desktop process): the first frame again, from the
+# saved configuration.
+cold_frame=$first_frame
+kill $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true
+start_program
+warm_frame=${first_frame:-none}
+wineserver -k 2>/dev/null || true
+
+echo "wine desktop: Wine started in $wine_start s; first frame $cold_frame s after the first start in the new prefix, $warm_frame s after a later start"
+echo "wine desktop: the second start ended in $second s"
+echo "wine desktop: idle ${idle} s: CPU $cpu % of one core, resident memory $rss MB"
+awk -v c="$cpu" 'BEGIN { exit !(c > 1) }' && echo "wine desktop: warning: idle CPU above 1 %"
+awk -v r="$rss" 'BEGIN { exit !(r > 60) }' && echo "wine desktop: warning: resident memory above 60 MB"
+echo "wine desktop: screenshot $shot"
+[ $fail -eq 0 ] && echo "wine desktop: six widgets at their default spots, the second start and the session end behave"
+exit $fail
