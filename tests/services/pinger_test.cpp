@@ -167,7 +167,9 @@ TEST_F(Pinger, ChangedHostIsNamedAtOnceAndProbedFromTheNextLookup) {
     int lookups = 0;
     for (const auto& c : calls) {
         if (c.starts_with("bestRouteNextHop")) ++lookups;
-        if (c.starts_with("icmpEcho 9.9.9.9")) EXPECT_GE(lookups, 2);
+        if (c.starts_with("icmpEcho 9.9.9.9")) {
+            EXPECT_GE(lookups, 2);
+        }
     }
 }
 

@@ -71,13 +71,13 @@ const FakeMonitor* nearestMonitor(const Ui& u, const IRect& r, bool nearest) {
     return best;
 }
 
-// RGBA to BGRA in one pass, eight pixels at a time as 32-bit lanes (the
+// RGBA to BGRA in one pass, four pixels at a time as 32-bit lanes (the
 // bytes in memory order on a little-endian machine), then the rest one by one.
 void swapRedBlue(const uint8_t* from, uint8_t* to, size_t pixels) {
-    typedef uint32_t lanes __attribute__((vector_size(32)));
+    typedef uint32_t lanes __attribute__((vector_size(16)));
     auto swap = [](auto v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16); };
     size_t i = 0;
-    for (; i + 8 <= pixels; i += 8) {
+    for (; i + 4 <= pixels; i += 4) {
         lanes v;
         std::memcpy(&v, from + i * 4, sizeof v);
         v = swap(v);
