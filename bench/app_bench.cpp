@@ -18,9 +18,9 @@
 #include "app/startup.h"
 #include "cpu_time_reporter.h"
 #include "platform/fake/fake_platform.h"
-#include "services/geo.h"
-#include "services/ip_addr.h"
-#include "services/monitor.h"
+#include "services/traffic/geo.h"
+#include "services/traffic/ip_addr.h"
+#include "services/sampling/monitor.h"
 
 namespace fk = plat::fake;
 using namespace std::chrono;

@@ -20,8 +20,8 @@
 #include "render/map/map.h"
 #include "render/map/map_lines.h"
 #include "render/piece/piece.h"
-#include "services/geo.h"
-#include "services/spotter.h"
+#include "services/traffic/geo.h"
+#include "services/traffic/spotter.h"
 
 namespace {
 

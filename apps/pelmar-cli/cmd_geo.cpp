@@ -3,7 +3,7 @@
 
 #include "commands.h"
 #include "core/num.h"
-#include "services/geo_db.h"
+#include "services/traffic/geo_db.h"
 
 int cmdGeo(const Args& args) {
     if (args.empty()) {

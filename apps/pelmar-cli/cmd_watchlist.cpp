@@ -4,7 +4,7 @@
 #include "commands.h"
 #include "core/files.h"
 #include "flags.h"
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 
 int cmdWatchlist(const Args& args) {
     Flags f(args);

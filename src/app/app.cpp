@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "services/config_file.h"
-#include "services/geo.h"
-#include "services/spotter.h"
+#include "services/traffic/geo.h"
+#include "services/traffic/spotter.h"
 
 app::app() = default;
 

@@ -17,8 +17,8 @@
 #include "gfx/text/fonts.h"
 #include "platform/platform.h"
 #include "render/piece/piece.h"
-#include "services/monitor.h"
-#include "services/pinger.h"
+#include "services/sampling/monitor.h"
+#include "services/sampling/pinger.h"
 
 struct geoSvc;
 struct spotter;

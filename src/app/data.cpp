@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "render/piece/series.h"
-#include "services/geo.h"
-#include "services/spotter.h"
-#include "services/system_info.h"
+#include "services/traffic/geo.h"
+#include "services/traffic/spotter.h"
+#include "services/sampling/system_info.h"
 
 namespace {
 

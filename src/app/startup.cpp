@@ -6,8 +6,8 @@
 #include "core/files.h"
 #include "gfx/fonts/load_fonts.h"
 #include "render/piece/series.h"
-#include "services/geo.h"
-#include "services/system_info.h"
+#include "services/traffic/geo.h"
+#include "services/sampling/system_info.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/app.h"
 #include "app/startup.h"
 #include "platform/fake/fake_platform.h"
-#include "services/geo.h"
-#include "services/monitor.h"
+#include "services/traffic/geo.h"
+#include "services/sampling/monitor.h"
 #include "services/temp_dir.h"
 
 namespace fk = plat::fake;

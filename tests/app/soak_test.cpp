@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "services/ip_addr.h"
+#include "services/traffic/ip_addr.h"
 
 using namespace std::chrono;
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 #include "support/run.h"
 
 namespace {

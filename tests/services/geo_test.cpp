@@ -1,4 +1,4 @@
-#include "services/geo.h"
+#include "services/traffic/geo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "core/files.h"
 #include "platform/fake/fake_platform.h"
 #include "services/https_server.h"
-#include "services/spotter.h"
+#include "services/traffic/spotter.h"
 #include "services/temp_dir.h"
 
 namespace fs = std::filesystem;

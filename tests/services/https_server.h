@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/http.h"
+#include "services/http/http.h"
 
 struct TestReply {
     int Status = 200;

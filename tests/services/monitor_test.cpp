@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/fake/fake_platform.h"
-#include "services/monitor.h"
+#include "services/sampling/monitor.h"
 
 namespace {
 

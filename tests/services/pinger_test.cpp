@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/fake/fake_platform.h"
-#include "services/pinger.h"
+#include "services/sampling/pinger.h"
 
 namespace {
 

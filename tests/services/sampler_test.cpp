@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "services/sampler.h"
+#include "services/sampling/sampler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/spotter.h"
+#include "services/traffic/spotter.h"
 
 #include <gtest/gtest.h>
 

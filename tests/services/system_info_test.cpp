@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
-#include "services/system_info.h"
+#include "services/sampling/system_info.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "services/http.h"
+#include "services/http/http.h"
 #include "services/update/keys.h"
 #include "services/update/manifest.h"
 

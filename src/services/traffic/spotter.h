@@ -21,7 +21,7 @@
 
 #include "platform/platform.h"
 #include "services/task.h"
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 
 struct spotter {
     using Clock = std::chrono::system_clock;

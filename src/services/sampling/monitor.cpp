@@ -1,4 +1,4 @@
-#include "services/monitor.h"
+#include "services/sampling/monitor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/geo.h"
+#include "services/traffic/geo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "core/localtime.h"
 #include "core/num.h"
 #include "platform/platform.h"
-#include "services/spotter.h"
-#include "services/tcp_table.h"
+#include "services/traffic/spotter.h"
+#include "services/traffic/tcp_table.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

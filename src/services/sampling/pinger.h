@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "services/ip_addr.h"
+#include "services/traffic/ip_addr.h"
 #include "services/task.h"
 
 // The echo request's payload: 32 bytes.

@@ -6,7 +6,7 @@
 
 #include "core/data.h"
 #include "platform/platform.h"
-#include "services/sampler.h"
+#include "services/sampling/sampler.h"
 
 inline constexpr std::string_view kCpuUtilityPath = "\\Processor Information(_Total)\\% Processor Utility";
 // Systems without the "Processor Information" set (older Windows, Wine).

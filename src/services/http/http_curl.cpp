@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/num.h"
-#include "services/http.h"
+#include "services/http/http.h"
 #include "services/quote.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/system_info.h"
+#include "services/sampling/system_info.h"
 
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-#include "services/geo_db.h"
+#include "services/traffic/geo_db.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

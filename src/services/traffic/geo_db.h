@@ -9,7 +9,7 @@
 
 #include "core/data.h"
 #include "core/error.h"
-#include "services/ip_addr.h"
+#include "services/traffic/ip_addr.h"
 
 class GeoDB {
 public:

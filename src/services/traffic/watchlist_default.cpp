@@ -1,6 +1,6 @@
 // The watchlist written when the user has none: telemetry and tracking
 // domains in six sections. Stored with LF line ends; the file gets CR LF.
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 
 const std::string_view kDefaultWatchlist = R"wl(# Pelmar traffic-map watchlist
 #

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/num.h"
-#include "services/http.h"
+#include "services/http/http.h"
 #include "services/quote.h"
 
 namespace {

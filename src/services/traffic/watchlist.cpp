@@ -1,4 +1,4 @@
-#include "services/watchlist.h"
+#include "services/traffic/watchlist.h"
 
 #include "core/files.h"
 #include "services/save_file.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "services/ip_addr.h"
+#include "services/traffic/ip_addr.h"
 
 struct tcpConn {
     IPAddr ip;  // remote address

@@ -1,4 +1,4 @@
-#include "services/pinger.h"
+#include "services/sampling/pinger.h"
 
 #include <algorithm>
 #include <cstring>

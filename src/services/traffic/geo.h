@@ -19,8 +19,8 @@
 #include "core/data.h"
 #include "core/error.h"
 #include "platform/platform.h"
-#include "services/geo_db.h"
-#include "services/http.h"
+#include "services/traffic/geo_db.h"
+#include "services/http/http.h"
 #include "services/task.h"
 
 struct spotter;

@@ -1,4 +1,4 @@
-#include "services/ip_addr.h"
+#include "services/traffic/ip_addr.h"
 
 #include <charconv>
 

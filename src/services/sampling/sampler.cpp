@@ -1,4 +1,4 @@
-#include "services/sampler.h"
+#include "services/sampling/sampler.h"
 
 #include <algorithm>
 #include <array>

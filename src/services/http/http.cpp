@@ -1,4 +1,4 @@
-#include "services/http.h"
+#include "services/http/http.h"
 
 #include "core/json_read.h"
 #include "core/num.h"

@@ -1,4 +1,4 @@
-#include "services/tcp_table.h"
+#include "services/traffic/tcp_table.h"
 
 #include <cstring>
 
