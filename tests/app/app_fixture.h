@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,12 @@ protected:
     }
     // Timer 1 as the window system would deliver it.
     void fireTick() { ASSERT_TRUE(fk::fireTimer(a->main, kTickTimer)); }
+    // Waits for the pinger's first published round. The ceiling only keeps
+    // a broken build from hanging; a loaded machine may take seconds.
+    bool pingReady() {
+        for (int i = 0; i < 4000 && !a->ping.read().ok; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return a->ping.read().ok;
+    }
 
     widget* widgetOf(std::string_view source) {
         for (auto& [id, w] : a->widgets)

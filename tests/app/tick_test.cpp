@@ -102,8 +102,7 @@ TEST_F(AppTest, LatencyHistoriesWaitForTheFirstRoundAndRecordLosses) {
     EXPECT_TRUE(a->pingL.V.empty());
     EXPECT_TRUE(a->pingN.V.empty());
 
-    for (int i = 0; i < 400 && !a->ping.read().ok; ++i) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(a->ping.read().ok);
+    ASSERT_TRUE(pingReady());
     fireTick();
     EXPECT_TRUE(a->pingL.V.empty()) << "no router: the router history stands still";
     ASSERT_EQ(a->pingN.V.size(), 1u);
@@ -128,7 +127,7 @@ TEST_F(AppTest, RouterAndHostLatenciesBothGrow) {
     }
     start();
     fireTick();  // starts the prober
-    for (int i = 0; i < 400 && !a->ping.read().ok; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(pingReady());
     fireTick();
     ASSERT_EQ(a->pingL.V.size(), 1u);
     EXPECT_EQ(a->pingL.V.back(), 2);
