@@ -71,6 +71,19 @@ Event nonClientEvent(EventType type, HWND h, LPARAM lp) {
     return e;
 }
 
+// The mouse messages that become one event each, with nothing else to read.
+struct mouseMessage {
+    UINT msg;
+    EventType type;
+    bool nonClient;  // screen coordinates, turned into window ones
+};
+constexpr mouseMessage kMouseMessages[] = {
+    {WM_MOUSEMOVE, EventType::MouseMove, false},     {WM_LBUTTONDOWN, EventType::MouseDown, false},
+    {WM_LBUTTONUP, EventType::MouseUp, false},       {WM_LBUTTONDBLCLK, EventType::DoubleClick, false},
+    {WM_NCLBUTTONDBLCLK, EventType::DoubleClick, true}, {WM_RBUTTONUP, EventType::RightUp, false},
+    {WM_NCRBUTTONUP, EventType::RightUp, true},
+};
+
 LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (h == g_postWindow.load(std::memory_order_relaxed)) {
         if (msg != kPostedMessage) return DefWindowProcW(h, msg, wp, lp);
@@ -80,6 +93,11 @@ LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         e.param = uintptr_t(lp);
         handle(e);
         return 0;
+    }
+    for (const mouseMessage& m : kMouseMessages) {
+        if (m.msg != msg) continue;
+        Event e = m.nonClient ? nonClientEvent(m.type, h, lp) : mouseEvent(m.type, h, lp);
+        return deliver(e, h, msg, wp, lp);
     }
     switch (msg) {
     case WM_MOUSEACTIVATE:
@@ -93,34 +111,6 @@ LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY:
         g_keepAtBottom.erase(h);
         break;
-    case WM_MOUSEMOVE: {
-        Event e = mouseEvent(EventType::MouseMove, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_LBUTTONDOWN: {
-        Event e = mouseEvent(EventType::MouseDown, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_LBUTTONUP: {
-        Event e = mouseEvent(EventType::MouseUp, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_LBUTTONDBLCLK: {
-        Event e = mouseEvent(EventType::DoubleClick, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_NCLBUTTONDBLCLK: {
-        Event e = nonClientEvent(EventType::DoubleClick, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_RBUTTONUP: {
-        Event e = mouseEvent(EventType::RightUp, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
-    case WM_NCRBUTTONUP: {
-        Event e = nonClientEvent(EventType::RightUp, h, lp);
-        return deliver(e, h, msg, wp, lp);
-    }
     case WM_NCLBUTTONDOWN: {
         // Only a press on a part answered as caption; the default then runs
         // the system's move loop.
