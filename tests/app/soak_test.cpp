@@ -27,18 +27,12 @@ constexpr const char* kPlaces[] = {"81.2.69.142", "81.2.69.160", "2.125.160.216"
 
 std::vector<uint8_t> connections(int tick) {
     const int n = 1 + tick % 5;
-    std::vector<uint8_t> b(4 + size_t(n) * 24);
-    uint32_t count = uint32_t(n);
-    std::memcpy(b.data(), &count, 4);
+    std::vector<fk::tcpRow4> rows;
     for (int i = 0; i < n; ++i) {
-        uint8_t* r = b.data() + 4 + i * 24;
-        uint32_t established = 5, pid = uint32_t(100 + (tick / 7 + i) % 3);
-        std::memcpy(r, &established, 4);
         IPAddr ip = *ParseIP(kPlaces[(tick / 3 + i) % std::size(kPlaces)]);
-        std::memcpy(r + 12, ip.data() + 12, 4);
-        std::memcpy(r + 20, &pid, 4);
+        rows.push_back({.remote = {ip[12], ip[13], ip[14], ip[15]}, .pid = uint32_t(100 + (tick / 7 + i) % 3)});
     }
-    return b;
+    return fk::tcpTable4(rows);
 }
 
 // Readings that wander, with the absurd ones a real machine sometimes gives.

@@ -27,19 +27,14 @@ constexpr const char* kLondon = "81.2.69.142";
 constexpr const char* kLondon2 = "81.2.69.160";
 constexpr const char* kBoxford = "2.125.160.216";
 
+// Established connections to (address, process id).
 std::vector<uint8_t> table4(const std::vector<std::pair<std::string, uint32_t>>& rows) {
-    std::vector<uint8_t> b(4 + rows.size() * 24);
-    uint32_t n = uint32_t(rows.size());
-    std::memcpy(b.data(), &n, 4);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        uint8_t* r = b.data() + 4 + i * 24;
-        uint32_t established = 5;
-        std::memcpy(r, &established, 4);
-        IPAddr ip = *ParseIP(rows[i].first);
-        std::memcpy(r + 12, ip.data() + 12, 4);
-        std::memcpy(r + 20, &rows[i].second, 4);
+    std::vector<plat::fake::tcpRow4> out;
+    for (const auto& [text, pid] : rows) {
+        IPAddr ip = *ParseIP(text);
+        out.push_back({.remote = {ip[12], ip[13], ip[14], ip[15]}, .pid = pid});
     }
-    return b;
+    return plat::fake::tcpTable4(out);
 }
 
 std::string gzip(std::string_view data) {

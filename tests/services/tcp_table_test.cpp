@@ -10,17 +10,12 @@ namespace {
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
+// row: state, remote address (a.b.c.d packed big-endian), pid
 std::vector<uint8_t> table4(std::vector<std::array<uint32_t, 3>> rows, uint32_t count) {
-    // row: state, remote address (a.b.c.d packed big-endian), pid
-    std::vector<uint8_t> b(4 + rows.size() * 24);
-    put32(b, 0, count);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        size_t r = 4 + i * 24;
-        put32(b, r, rows[i][0]);
-        for (int k = 0; k < 4; ++k) b[r + 12 + k] = uint8_t(rows[i][1] >> (24 - 8 * k));
-        put32(b, r + 20, rows[i][2]);
-    }
-    return b;
+    std::vector<plat::fake::tcpRow4> out;
+    for (const auto& [state, addr, pid] : rows)
+        out.push_back({state, {uint8_t(addr >> 24), uint8_t(addr >> 16), uint8_t(addr >> 8), uint8_t(addr)}, pid});
+    return plat::fake::tcpTable4(out, count);
 }
 
 std::vector<uint8_t> table6(const IPAddr& remote, uint32_t state, uint32_t pid) {

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
+#include <cstring>
+
 namespace plat::fake {
 
 State& state() {
@@ -10,6 +12,19 @@ State& state() {
 std::recursive_mutex& mutex() {
     static std::recursive_mutex m;
     return m;
+}
+
+std::vector<uint8_t> tcpTable4(const std::vector<tcpRow4>& rows, std::optional<uint32_t> count) {
+    std::vector<uint8_t> b(4 + rows.size() * 24);
+    const uint32_t n = count.value_or(uint32_t(rows.size()));
+    std::memcpy(b.data(), &n, 4);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        uint8_t* r = b.data() + 4 + i * 24;
+        std::memcpy(r, &rows[i].state, 4);
+        std::memcpy(r + 12, rows[i].remote.data(), 4);
+        std::memcpy(r + 20, &rows[i].pid, 4);
+    }
+    return b;
 }
 
 namespace {

@@ -11,8 +11,10 @@
 // plat:: functions while the test sets answers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +37,17 @@ struct State {
     int imageQueries = 0;
     std::vector<std::string> dnsQueries;
 };
+
+// One row of the IPv4 owner-process connection table.
+struct tcpRow4 {
+    uint32_t state = 5;  // 5: established
+    std::array<uint8_t, 4> remote{};
+    uint32_t pid = 0;
+};
+// The IPv4 table's bytes as the system lays them out: the entry count (the
+// number of rows unless `count` says otherwise, to model a lying table),
+// then one 24-byte row each.
+std::vector<uint8_t> tcpTable4(const std::vector<tcpRow4>& rows, std::optional<uint32_t> count = std::nullopt);
 
 // The state the connection-table and DNS-cache calls answer from.
 State& state();
