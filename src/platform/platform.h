@@ -277,6 +277,16 @@ std::optional<double> counterValue(Counter c);
 // counter, in the system's order. False when the array cannot be read.
 bool counterArray(Counter c, const std::function<void(std::string_view, double)>& fn);
 
+// The processors' times since start-up, summed over all processors, in
+// 100-ns units. Kernel time includes idle time.
+struct ProcessorTimes {
+    uint64_t idle = 0;
+    uint64_t kernel = 0;
+    uint64_t user = 0;
+};
+// nullopt when the system cannot tell.
+std::optional<ProcessorTimes> processorTimes();
+
 // ---- Memory, registry, drives ----
 
 struct MemoryStatus {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 #include "services/sampling/monitor.h"
@@ -33,7 +36,17 @@ struct Monitor : ::testing::Test {
         auto calls = fake::calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
+
+    // One tick with the system's processor times scripted as `times`.
+    static sample tick(monitor& m, std::optional<plat::ProcessorTimes> times) {
+        fake::sys().processorTimes = times;
+        return m.sample("");
+    }
 };
+
+// Processor times a tick apart: 300 of 1000 units idle, so 70 % in use.
+constexpr plat::ProcessorTimes kBefore{1'000, 3'000, 1'000};
+constexpr plat::ProcessorTimes kAfter{1'300, 3'600, 1'400};
 
 TEST_F(Monitor, ReadsEveryCounterThroughOneCollection) {
     fullMachine();
@@ -70,7 +83,7 @@ TEST_F(Monitor, ProcessorTimeWhenProcessorUtilityIsMissing) {
     EXPECT_DOUBLE_EQ(m.sample("").CPU, 99);
 }
 
-TEST_F(Monitor, NoProcessorCounterAtAllLeavesCpuUnavailable) {
+TEST_F(Monitor, NoProcessorCounterNorTimesLeavesCpuUnavailable) {
     fullMachine();
     fake::sys().values.erase(std::string(kCpuUtilityPath));
     fake::sys().values.erase(std::string(kCpuTimePath));
@@ -137,6 +150,124 @@ TEST_F(Monitor, MissingWildcardCountersLeaveTheirFieldsUnavailable) {
     EXPECT_EQ(s.Up, -1);
     EXPECT_TRUE(s.Adapters.empty());
     EXPECT_DOUBLE_EQ(s.CPU, 12.5);
+}
+
+TEST_F(Monitor, ProcessorTimesStandInWhenTheCounterGivesNoRealReading) {
+    // An integer's bits read as a double: what Wine's "% Processor Time" formats as.
+    static const double wine = std::bit_cast<double>(uint64_t(5));
+    static const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        void (*machine)();
+    } cases[] = {
+        {"wine: no utility, subnormal time", [] {
+             fake::sys().values.erase(std::string(kCpuUtilityPath));
+             fake::sys().values[std::string(kCpuTimePath)] = wine;
+         }},
+        {"negative subnormal", [] { fake::sys().values[std::string(kCpuUtilityPath)] = -wine; }},
+        {"NaN", [] { fake::sys().values[std::string(kCpuUtilityPath)] = std::nan(""); }},
+        {"infinity", [] { fake::sys().values[std::string(kCpuUtilityPath)] = inf; }},
+        {"minus infinity", [] { fake::sys().values[std::string(kCpuUtilityPath)] = -inf; }},
+        {"unreadable value", [] { fake::sys().values[std::string(kCpuUtilityPath)] = std::nullopt; }},
+        {"no processor counter", [] {
+             fake::sys().values.erase(std::string(kCpuUtilityPath));
+             fake::sys().values.erase(std::string(kCpuTimePath));
+         }},
+        {"no counter query", [] { fake::sys().openQueryFails = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::reset();
+        fullMachine();
+        c.machine();
+        monitor m = newMonitor();
+        EXPECT_EQ(tick(m, kBefore).CPU, -1);  // nothing to compare with yet
+        sample s = tick(m, kAfter);
+        EXPECT_DOUBLE_EQ(s.CPU, 70);
+        EXPECT_DOUBLE_EQ(s.RAM, 75);
+    }
+}
+
+TEST_F(Monitor, ProcessorTimesLeaveTheOtherFiguresAsTheyAre) {
+    fullMachine();
+    fake::sys().values[std::string(kCpuUtilityPath)] = std::nan("");
+    monitor m = newMonitor();
+    tick(m, kBefore);
+    sample s = tick(m, kAfter);
+    EXPECT_DOUBLE_EQ(s.CPU, 70);
+    EXPECT_DOUBLE_EQ(s.GPU, 60);
+    EXPECT_DOUBLE_EQ(s.Down, 2000);
+    EXPECT_DOUBLE_EQ(s.DiskR, 4096);
+    EXPECT_EQ(s.AdapterUsed, "Ethernet");
+}
+
+TEST_F(Monitor, ProcessorUseFromTheChangeOfTheTimes) {
+    struct Case {
+        const char* what;
+        plat::ProcessorTimes now;  // a tick after kBefore
+        double want;
+    } cases[] = {
+        {"some idle", kAfter, 70},
+        {"all idle", {1'500, 3'500, 1'000}, 0},
+        {"none idle", {1'000, 3'200, 1'300}, 100},
+        {"more idle than passed", {1'900, 3'500, 1'000}, 0},
+        {"no time passed", kBefore, -1},
+        {"idle went backwards", {999, 3'600, 1'400}, -1},
+        {"kernel went backwards", {1'300, 2'999, 2'400}, -1},
+        {"user went backwards", {1'300, 4'600, 999}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::reset();
+        fullMachine();
+        fake::sys().values.erase(std::string(kCpuUtilityPath));
+        fake::sys().values.erase(std::string(kCpuTimePath));
+        monitor m = newMonitor();
+        tick(m, kBefore);
+        EXPECT_DOUBLE_EQ(tick(m, c.now).CPU, c.want);
+        // The next tick measures from this one's times, whatever they were.
+        plat::ProcessorTimes later = c.now;
+        later.idle += 100;
+        later.kernel += 150;
+        later.user += 50;
+        EXPECT_DOUBLE_EQ(tick(m, later).CPU, 50);
+    }
+}
+
+TEST_F(Monitor, UnreadableTimesStartTheMeasureAfresh) {
+    fullMachine();
+    fake::sys().values.erase(std::string(kCpuUtilityPath));
+    fake::sys().values.erase(std::string(kCpuTimePath));
+    monitor m = newMonitor();
+    tick(m, kBefore);
+    EXPECT_EQ(tick(m, std::nullopt).CPU, -1);
+    EXPECT_EQ(tick(m, kBefore).CPU, -1);
+    EXPECT_DOUBLE_EQ(tick(m, kAfter).CPU, 70);
+}
+
+TEST_F(Monitor, ARealCounterReadingIsUsedAndTheTimesAreNotAsked) {
+    fullMachine();
+    const std::string utility(kCpuUtilityPath);
+    const double wine = std::bit_cast<double>(uint64_t(5));
+    monitor m = newMonitor();
+    fake::clearCalls();
+    for (double reading : {12.5, 0.0, 100.0}) {
+        fake::sys().values[utility] = reading;
+        EXPECT_DOUBLE_EQ(tick(m, kBefore).CPU, reading);
+    }
+    EXPECT_FALSE(called("processorTimes"));
+
+    // Counter, then times, then the counter again: the times' next turn
+    // starts afresh instead of measuring across the counter's ticks.
+    fake::sys().values[utility] = wine;
+    EXPECT_EQ(tick(m, kBefore).CPU, -1);
+    EXPECT_DOUBLE_EQ(tick(m, kAfter).CPU, 70);
+    fake::sys().values[utility] = 33;
+    EXPECT_DOUBLE_EQ(tick(m, kAfter).CPU, 33);
+    fake::sys().values[utility] = wine;
+    plat::ProcessorTimes later = kAfter;
+    later.kernel += 1'000;
+    EXPECT_EQ(tick(m, later).CPU, -1);
 }
 
 }  // namespace

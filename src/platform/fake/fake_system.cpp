@@ -140,6 +140,12 @@ bool counterArray(Counter c, const std::function<void(std::string_view, double)>
     return true;
 }
 
+std::optional<ProcessorTimes> processorTimes() {
+    std::lock_guard lock(mutex());
+    record("processorTimes");
+    return sys().processorTimes;
+}
+
 // ---- Memory, registry, drives ----
 
 std::optional<MemoryStatus> memoryStatus() {

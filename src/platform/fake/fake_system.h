@@ -4,8 +4,9 @@
 //
 // Tests set what the machine answers in sys() (under fake::mutex() when a
 // background task may be reading) and read back what was asked through
-// fake::calls(). A fresh fake answers nothing: no counters, no memory
-// status, no registry, no drives, no route, no replies, a fixed clock.
+// fake::calls(). A fresh fake answers nothing: no counters, no processor
+// times, no memory status, no registry, no drives, no route, no replies, a
+// fixed clock.
 #pragma once
 
 #include <chrono>
@@ -36,6 +37,8 @@ struct System {
     std::map<std::string, std::optional<double>> values;
     // Wildcard counters by English path; nullopt is an array that cannot be read.
     std::map<std::string, std::optional<std::vector<Instance>>> arrays;
+    // What processorTimes() answers; nullopt is a system that cannot tell.
+    std::optional<ProcessorTimes> processorTimes;
 
     // ---- Memory, registry, drives ----
     std::optional<MemoryStatus> memory;

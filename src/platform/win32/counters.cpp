@@ -1,6 +1,7 @@
 // Performance counters through pdh.dll, looked up at run time: without the
-// library (or any of its five functions) no query opens and every counter
-// reads as unavailable. Values are formatted as doubles not capped at 100
+// library (or any of the four functions a single counter needs) no query
+// opens and every counter reads as unavailable; without the array function
+// only wildcard counters do. Values are formatted as doubles not capped at 100
 // (flags 0x8200); a value counts only with status "valid" or "new data".
 //
 // A wildcard counter's instances come as one buffer of 24-byte items (name
@@ -25,6 +26,12 @@ static_assert(sizeof(PDH_FMT_COUNTERVALUE_ITEM_W) == kItemSize);
 
 bool usable(DWORD status) { return status == PDH_CSTATUS_VALID_DATA || status == PDH_CSTATUS_NEW_DATA; }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 struct Pdh {
     using OpenQuery = PDH_STATUS(WINAPI*)(LPCWSTR, DWORD_PTR, PDH_HQUERY*);
     using AddCounter = PDH_STATUS(WINAPI*)(PDH_HQUERY, LPCWSTR, DWORD_PTR, PDH_HCOUNTER*);
@@ -36,9 +43,12 @@ struct Pdh {
     AddCounter addCounter = win32::systemFunction<AddCounter>(L"pdh.dll", "PdhAddEnglishCounterW");
     Collect collect = win32::systemFunction<Collect>(L"pdh.dll", "PdhCollectQueryData");
     Value value = win32::systemFunction<Value>(L"pdh.dll", "PdhGetFormattedCounterValue");
-    Array array = win32::systemFunction<Array>(L"pdh.dll", "PdhGetFormattedCounterArrayW");
+    // Wine's pdh exports the array function as a stub that aborts the
+    // process when called: there it counts as missing.
+    Array array =
+        underWine() ? nullptr : win32::systemFunction<Array>(L"pdh.dll", "PdhGetFormattedCounterArrayW");
 
-    bool complete() const { return openQuery && addCounter && collect && value && array; }
+    bool complete() const { return openQuery && addCounter && collect && value; }
 };
 
 const Pdh& pdh() {
@@ -77,7 +87,7 @@ std::optional<double> counterValue(Counter c) {
 }
 
 bool counterArray(Counter c, const std::function<void(std::string_view, double)>& fn) {
-    if (!c) return false;
+    if (!c || !pdh().array) return false;
     auto counter = reinterpret_cast<PDH_HCOUNTER>(c);
     // New instances can appear between the size query and the read: ask
     // again, a bounded number of times.

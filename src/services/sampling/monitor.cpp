@@ -1,5 +1,8 @@
 #include "services/sampling/monitor.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // The valid instances of a wildcard counter; nullopt when there is no such
@@ -17,6 +20,10 @@ std::optional<double> readValue(plat::Counter c) {
     return plat::counterValue(c);
 }
 
+// No real processor reading is infinite, NaN or subnormal; Wine's "% Processor
+// Time" is a subnormal constant.
+bool realReading(double v) { return std::isfinite(v) && (v == 0 || std::fabs(v) >= DBL_MIN); }
+
 }  // namespace
 
 plat::Counter monitor::add(std::string_view path) {
@@ -29,6 +36,7 @@ rawReadings monitor::read() {
     if (q == 0 || !plat::collect(q)) return raw;
     raw.collected = true;
     raw.cpu = readValue(cpu);
+    if (raw.cpu && !realReading(*raw.cpu)) raw.cpu.reset();
     raw.diskRead = readValue(dr);
     raw.diskWrite = readValue(dw);
     raw.gpuMemory = readArray(gpuMem);
@@ -38,8 +46,24 @@ rawReadings monitor::read() {
     return raw;
 }
 
+double monitor::cpuFromTimes() {
+    std::optional<plat::ProcessorTimes> now = plat::processorTimes();
+    const double use = lastTimes && now ? processorUse(*lastTimes, *now) : -1;
+    lastTimes = now;
+    return use;
+}
+
 ::sample monitor::sample(std::string_view adapter) {
-    return assembleSample(read(), adapter);
+    const rawReadings raw = read();
+    ::sample s = assembleSample(raw, adapter);
+    if (raw.collected && raw.cpu) {
+        // The next tick without a counter reading starts the times afresh
+        // rather than measuring across the ticks the counter covered.
+        lastTimes.reset();
+    } else {
+        s.CPU = cpuFromTimes();
+    }
+    return s;
 }
 
 monitor newMonitor() {

@@ -95,6 +95,14 @@ adapterTraffic chooseAdapter(const instanceList& received, const instanceList& s
     return t;
 }
 
+double processorUse(const plat::ProcessorTimes& before, const plat::ProcessorTimes& now) {
+    if (now.idle < before.idle || now.kernel < before.kernel || now.user < before.user) return -1;
+    const uint64_t busyAndIdle = (now.kernel - before.kernel) + (now.user - before.user);  // kernel includes idle
+    if (busyAndIdle == 0) return -1;
+    const double idleShare = double(now.idle - before.idle) / double(busyAndIdle);
+    return std::clamp(100 * (1 - idleShare), 0.0, 100.0);
+}
+
 sample assembleSample(const rawReadings& raw, std::string_view adapter) {
     sample s;
     if (raw.memory && raw.memory->total != 0) {

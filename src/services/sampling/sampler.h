@@ -57,6 +57,11 @@ struct adapterTraffic {
 // adapters that are not virtual.
 adapterTraffic chooseAdapter(const instanceList& received, const instanceList& sent, std::string_view adapter);
 
+// Processor use in percent from the change of the processor times between
+// two readings: the share of the kernel-plus-user time that was not idle,
+// 0..100. -1 when no time passed or any of the times went backwards.
+double processorUse(const plat::ProcessorTimes& before, const plat::ProcessorTimes& now);
+
 // The sample of one tick; `adapter` is the configured adapter name, empty
 // for automatic. Unavailable readings leave their fields at the no-value;
 // absurd ones (NaN, negative, over 100 %) never reach a field as such.
