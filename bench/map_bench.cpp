@@ -94,9 +94,11 @@ void renderMap(benchmark::State& state, bool moved) {
 
 void animationFrame(benchmark::State& state) {
     const PieceOut out = RenderPiece(mapPiece(), fortyPlaces(), fonts(), mapOpts());
+    Image frame;
     double t = 12.5;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(out.Anim->Frame(*out.Img, t));
+        out.Anim->Frame(*out.Img, t, frame);
+        benchmark::DoNotOptimize(frame.Pix.data());
         t += 0.066;
     }
     state.counters["dots"] = double(out.Anim->arcs.size());

@@ -112,8 +112,9 @@ int cmdRender(const Args& args) {
     o.shadow = cfg.Shadow;
     const Fonts fonts = LoadFonts({}, {}, {});
     const PieceOut res = RenderPiece(*piece, data.D, fonts, o);
-    const std::shared_ptr<Image> img = res.Anim ? res.Anim->Frame(*res.Img, frame) : res.Img;
-    if (Error err = WritePNG(out, *img)) return fail(err.msg);
+    Image animated;
+    if (res.Anim) res.Anim->Frame(*res.Img, frame, animated);
+    if (Error err = WritePNG(out, res.Anim ? animated : *res.Img)) return fail(err.msg);
 
     const std::string json = "{\"w\": " + FormatInt(res.Img->W) + ", \"h\": " + FormatInt(res.Img->H) +
                              ", \"parts\": " + rects(res.Parts) + ", \"grips\": " + rects(res.Grips) +

@@ -53,6 +53,7 @@ struct widget {
     plat::Window hwnd = 0;
     surface sf;
     PieceOut out;  // the last render
+    Image frame;   // a map's animation frame, reused by every frame after the first
 };
 
 // The drag in progress. Widgets that a resize or detach drag redraws itself

@@ -19,8 +19,8 @@ void presentOut(app& a, widget& w, const plat::Point* pos) {
     if (!out.Img) return;
     const uint8_t alpha = windowAlpha(a.cfg);
     if (out.Anim) {
-        std::shared_ptr<Image> frame = out.Anim->Frame(*out.Img, a.d.Anim);
-        w.sf.present(w.hwnd, *frame, alpha, pos);
+        out.Anim->Frame(*out.Img, a.d.Anim, w.frame);
+        w.sf.present(w.hwnd, w.frame, alpha, pos);
     } else {
         w.sf.present(w.hwnd, *out.Img, alpha, pos);
     }

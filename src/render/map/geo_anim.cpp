@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "gfx/color/color_ops.h"
@@ -22,12 +23,16 @@ void animArc::draw(Image& img, double t) const {
     dotPx(img, {255, 255, 255, 45}, false, x, y, 2.2 * r);
 }
 
-std::shared_ptr<Image> GeoAnim::Frame(const Image& base, double t) const {
+void GeoAnim::Frame(const Image& base, double t, Image& out) const {
+    out.W = base.W;
+    out.H = base.H;
+    out.Pix.assign(base.Pix.begin(), base.Pix.end());
+    for (const animArc& arc : arcs) arc.draw(out, t);
+    if (!hasHome) return;
+    // The pulse is drawn through a canvas; it borrows `out` without owning it.
     Canvas c;
-    c.Img = std::make_shared<Image>(base);
-    for (const animArc& arc : arcs) arc.draw(*c.Img, t);
-    if (hasHome) homePulse(c, col, home.X, home.Y, s, t);
-    return c.Img;
+    c.Img = std::shared_ptr<Image>(std::shared_ptr<Image>(), &out);
+    homePulse(c, col, home.X, home.Y, s, t);
 }
 
 double seed(std::string_view text) {

@@ -5,7 +5,6 @@
 // is drawn once a second and only the dots are drawn at the timer's rate.
 #pragma once
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +30,11 @@ struct GeoAnim {
     Color col;     // the home pulse
     double s = 1;  // the canvas scale the piece was rendered at
 
-    // A copy of `base` with every dot and the home pulse at t seconds. The
-    // base is only read, so every frame starts from the same still picture.
-    std::shared_ptr<Image> Frame(const Image& base, double t) const;
+    // Writes into `out` a copy of `base` with every dot and the home pulse
+    // at t seconds. The base is only read, so every frame starts from the
+    // same still picture; `out` is the caller's, reused from frame to frame,
+    // so once it has held a frame of this size no frame allocates.
+    void Frame(const Image& base, double t, Image& out) const;
 };
 
 // A phase offset in [0, 1) from a text: its 32-bit FNV-1a hash modulo 1000,

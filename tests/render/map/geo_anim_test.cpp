@@ -62,17 +62,18 @@ TEST(GeoAnimFrame, DrawsEachDotOnItsCurveAndLeavesTheBaseAlone) {
         {0.25 / 0.35, {100, 40}},            // p = 0.5
         {(1 + 0.5) / 0.35, {140, 50}},       // p = 0.75, a lap later
     };
+    Image frame;  // reused, as the animation timer reuses it
     for (const Case& k : cases) {
-        const auto frame = s.anim.Frame(s.base, k.t);
+        s.anim.Frame(s.base, k.t, frame);
         EXPECT_EQ(s.base.Pix, before.Pix);
-        ASSERT_EQ(frame->W, 200);
-        ASSERT_EQ(frame->H, 100);
-        const Px centre = pixel(*frame, int(k.at.X), int(k.at.Y));
+        ASSERT_EQ(frame.W, 200);
+        ASSERT_EQ(frame.H, 100);
+        const Px centre = pixel(frame, int(k.at.X), int(k.at.Y));
         EXPECT_GT(centre.R, 200) << k.t;
         // The halo reaches 2.2 · 3 = 6.6 pixels; beyond it the base shows.
-        EXPECT_EQ(pixel(*frame, int(k.at.X) + 9, int(k.at.Y)), pixel(s.base, 0, 0)) << k.t;
+        EXPECT_EQ(pixel(frame, int(k.at.X) + 9, int(k.at.Y)), pixel(s.base, 0, 0)) << k.t;
         int changed = 0;
-        for (size_t i = 0; i < frame->Pix.size(); ++i) changed += frame->Pix[i] != s.base.Pix[i];
+        for (size_t i = 0; i < frame.Pix.size(); ++i) changed += frame.Pix[i] != s.base.Pix[i];
         EXPECT_GT(changed, 0);
         EXPECT_LT(changed, 4 * 15 * 15) << "only the dot's box";
     }
@@ -89,15 +90,17 @@ TEST(GeoAnimFrame, HomePulsesOutwardsEveryTwoSeconds) {
     struct Case {
         double t, radius;
     } cases[] = {{0, 8}, {1, 17}, {2.5, 12.5}};
+    Image frame;
     for (const Case& k : cases) {
-        const auto frame = s.anim.Frame(s.base, k.t);
-        const Px on = pixel(*frame, int(100 + k.radius), 50);
+        s.anim.Frame(s.base, k.t, frame);
+        const Px on = pixel(frame, int(100 + k.radius), 50);
         EXPECT_GT(on.R, 40) << k.t;
-        EXPECT_EQ(pixel(*frame, 100, 50), pixel(s.base, 0, 0)) << k.t;
-        EXPECT_EQ(pixel(*frame, int(100 + k.radius + 4), 50), pixel(s.base, 0, 0)) << k.t;
+        EXPECT_EQ(pixel(frame, 100, 50), pixel(s.base, 0, 0)) << k.t;
+        EXPECT_EQ(pixel(frame, int(100 + k.radius + 4), 50), pixel(s.base, 0, 0)) << k.t;
     }
     s.anim.hasHome = false;
-    EXPECT_EQ(s.anim.Frame(s.base, 0)->Pix, s.base.Pix);
+    s.anim.Frame(s.base, 0, frame);
+    EXPECT_EQ(frame.Pix, s.base.Pix);
 }
 
 namespace {

@@ -109,16 +109,17 @@ TEST(VisMap, WithoutAnAnimationLayerTheDotsAreDrawnInPlace) {
     visMap(layered.map(), layered.th, d, {0, 0, MW, MH});
     visMap(still.map(), still.th, d, {0, 0, MW, MH});
     ASSERT_EQ(layered.anim->arcs.size(), 1u);
-    const auto frame = layered.anim->Frame(*layered.c.Img, d.Anim);
+    Image frame;
+    layered.anim->Frame(*layered.c.Img, d.Anim, frame);
     const animArc& arc = layered.anim->arcs[0];
     const int x = int(0.25 * arc.a.X + 0.5 * arc.ctl.X + 0.25 * arc.b.X);
     const int y = int(0.25 * arc.a.Y + 0.5 * arc.ctl.Y + 0.25 * arc.b.Y);
     const Px dot = pixel(*still.c.Img, x, y), under = pixel(*layered.c.Img, x, y);
     EXPECT_GT(dot.R + dot.G + dot.B, under.R + under.G + under.B + 150) << "a white dot on the arc";
-    EXPECT_EQ(pixel(*still.c.Img, x, y), pixel(*frame, x, y));
+    EXPECT_EQ(pixel(*still.c.Img, x, y), pixel(frame, x, y));
     // Home's pulse: phase frac(0.5 t) ≈ 0.146, radius 4 + 9 · 0.146 ≈ 5.3.
     const int ring = int(180 + 4 + 9 * (0.5 * d.Anim - std::floor(0.5 * d.Anim)));
-    EXPECT_EQ(pixel(*still.c.Img, ring, 80), pixel(*frame, ring, 80));
+    EXPECT_EQ(pixel(*still.c.Img, ring, 80), pixel(frame, ring, 80));
     EXPECT_NE(pixel(*still.c.Img, ring, 80), pixel(*layered.c.Img, ring, 80));
 }
 
