@@ -12,13 +12,13 @@ double secondsSince(app::Time t0) {
     return std::chrono::duration<double>(plat::now() - t0).count();
 }
 
-// The image to show: the still render, or for a map a frame with its
-// moving parts at the animation clock.
+// The image to show: the still render, or for a map with moving parts a
+// frame of them at the animation clock.
 void presentOut(app& a, widget& w, const plat::Point* pos) {
     const PieceOut& out = w.out;
     if (!out.Img) return;
     const uint8_t alpha = windowAlpha(a.cfg);
-    if (out.Anim) {
+    if (out.Anim && out.Anim->Moves()) {
         out.Anim->Frame(*out.Img, a.d.Anim, w.frame);
         w.sf.present(w.hwnd, w.frame, alpha, pos);
     } else {
@@ -73,7 +73,8 @@ void syncAnim(app& a) {
 void animTick(app& a) {
     a.d.Anim = secondsSince(a.t0);
     for (auto& [id, w] : a.widgets) {
-        if (!w.out.Anim || !w.out.Img) continue;
+        // A map with nothing that moves already shows its picture.
+        if (!w.out.Anim || !w.out.Anim->Moves() || !w.out.Img) continue;
         if (a.drag.mode != dragState::None && a.drag.src == id) continue;
         presentOut(a, w, nullptr);
     }

@@ -1,10 +1,14 @@
 // The once-a-second tick: its timing, the histories it fills, the latency
 // prober it drives and the map animation timer it keeps in step.
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/widgets.h"
 #include "app_fixture.h"
+#include "render/map/geo_anim.h"
+#include "services/traffic/ip_addr.h"
 
 using namespace std::chrono;
 
@@ -17,6 +21,25 @@ std::shared_ptr<PieceCfg> newPiece(int64_t id, std::string source) {
     p->Parts = {"label", "value", "graph"};
     p->Hue = -1;
     return p;
+}
+
+constexpr const char* kLondon = "81.2.69.142";
+
+// The map's places for the next tick: a home location or none, and one
+// connection, already located, to each address.
+void locate(app& a, bool home, const std::vector<std::string>& places) {
+    std::vector<fk::tcpRow4> rows;
+    {
+        std::lock_guard lock(a.geo->mu);
+        if (home) a.geo->home = GeoPoint{52.37, 4.89, "Amsterdam"};
+        for (const std::string& text : places) {
+            a.geo->cache[text] = GeoPoint{51.5, -0.12, "London, GB"};
+            const IPAddr ip = *ParseIP(text);
+            rows.push_back({.remote = {ip[12], ip[13], ip[14], ip[15]}, .pid = 20});
+        }
+    }
+    std::lock_guard lock(fk::mutex());
+    fk::state().tcp4 = fk::tcpTable4(rows);
 }
 
 }  // namespace
@@ -156,6 +179,8 @@ TEST_F(AppTest, MapTimerFollowsTheMapPiece) {
 
 TEST_F(AppTest, AnimationFramesComeFromTheLastRenderOnly) {
     start();
+    locate(*a, true, {});
+    fireTick();
     widget* map = widgetOf("geo");
     ASSERT_TRUE(map && map->out.Anim);
     const int before = fk::ui().presents;
@@ -172,6 +197,35 @@ TEST_F(AppTest, AnimationFramesComeFromTheLastRenderOnly) {
     a->drag = {dragState::Move, map->p->ID, 0};
     fk::fireTimer(a->main, kAnimTimer);
     EXPECT_EQ(fk::ui().presents, before + 1) << "the dragged map is left alone";
+}
+
+TEST_F(AppTest, AnimationPresentsOnlyMapsWithSomethingMoving) {
+    // Arcs run from home, so a place alone draws none.
+    struct {
+        bool home;
+        std::vector<std::string> places;
+        size_t arcs;
+        bool presented;
+    } cases[] = {
+        {false, {}, 0, false},
+        {false, {kLondon}, 0, false},
+        {true, {}, 0, true},  // the home pulse
+        {true, {kLondon}, 1, true},
+    };
+    for (const auto& c : cases) {
+        start();
+        locate(*a, c.home, c.places);
+        fireTick();
+        widget* map = widgetOf("geo");
+        ASSERT_TRUE(map && map->out.Anim);
+        EXPECT_EQ(map->out.Anim->arcs.size(), c.arcs) << c.home << c.places.size();
+        const int before = fk::ui().presents;
+        advance(33ms);
+        ASSERT_TRUE(fk::fireTimer(a->main, kAnimTimer)) << "the timer runs while the map exists";
+        EXPECT_EQ(fk::ui().presents, before + int(c.presented)) << c.home << c.places.size();
+        TearDown();  // a fresh machine for the next case
+        SetUp();
+    }
 }
 
 TEST_F(AppTest, TickLeavesWidgetsAResizeOrDetachIsDrawing) {

@@ -30,6 +30,10 @@ struct GeoAnim {
     Color col;     // the home pulse
     double s = 1;  // the canvas scale the piece was rendered at
 
+    // False for a map with no arcs and no home: every frame would be the
+    // still image itself.
+    bool Moves() const { return !arcs.empty() || hasHome; }
+
     // Writes into `out` a copy of `base` with every dot and the home pulse
     // at t seconds. The base is only read, so every frame starts from the
     // same still picture; `out` is the caller's, reused from frame to frame,
