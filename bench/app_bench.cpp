@@ -82,6 +82,12 @@ struct running {
         scriptReading(0);
         a = newApp({});
         a->geo->dbHost = a->geo->echoHost = "127.0.0.1:9";
+        {
+            // The address service is out of reach, so home is set here: the
+            // map then draws its arcs and the animation has dots to move.
+            std::lock_guard lock(a->geo->mu);
+            a->geo->home = GeoPoint{52.37, 4.89, "Amsterdam"};
+        }
         openApp(*a);
         for (int i = 0; i < 60; ++i) step();
     }
