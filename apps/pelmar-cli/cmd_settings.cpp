@@ -88,17 +88,36 @@ int cmdSettings(const Args& args) {
     return 0;
 }
 
+// The sizes the program's icon file holds: the small and large icon sizes
+// of the common DPIs, and the large tile.
+constexpr int kIconFileSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+
 int cmdIcon(const Args& args) {
     Flags f(args);
-    const std::string configPath = f.text("--config"), out = f.text("--out");
+    const std::string configPath = f.text("--config"), out = f.text("--out"), ico = f.text("--ico");
     const double px = f.number("--px", 0);
-    if (!f.positional().empty() || !f.ok() || configPath.empty() || out.empty() || px != std::trunc(px) ||
-        px < 1 || px > 256) {
-        std::fprintf(stderr, "%susage: pelmar-cli icon --config C.json --px N --out P.png  (N from 1 to 256)\n",
+    const bool onePicture = !out.empty() && px == std::trunc(px) && px >= 1 && px <= 256;
+    if (!f.positional().empty() || !f.ok() || (ico.empty() == !onePicture) || (!ico.empty() && px != 0)) {
+        std::fprintf(stderr,
+                     "%susage: pelmar-cli icon [--config C.json] --px N --out P.png  (N from 1 to 256)\n"
+                     "       pelmar-cli icon [--config C.json] --ico P.ico\n",
                      f.error().c_str());
         return 2;
     }
+    // Without a configuration file, the defaults' colours.
     const Config cfg = LoadConfig(configPath);
     const Fonts fonts = LoadFonts({}, {}, {});
-    return writeImage(out, *RenderIcon(fonts, int(px), uiTheme(cfg)));
+    if (onePicture) return writeImage(out, *RenderIcon(fonts, int(px), uiTheme(cfg)));
+
+    std::vector<std::shared_ptr<Image>> pictures;
+    std::vector<const Image*> images;
+    for (int size : kIconFileSizes) {
+        pictures.push_back(RenderIcon(fonts, size, uiTheme(cfg)));
+        images.push_back(pictures.back().get());
+    }
+    if (Error err = WriteICO(ico, images)) {
+        std::fprintf(stderr, "pelmar-cli: %s\n", err.msg.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -30,7 +30,7 @@ constexpr Command commands[] = {
     {"settings", cmdSettings, "settings --config C.json ... --out P.png  settings window image; prints its hit list"},
     {"geo", cmdGeo, "geo DB.mmdb ADDR...           look addresses up in a location database: label, latitude, longitude"},
     {"watchlist", cmdWatchlist, "watchlist [--file F] NAME...  the watchlist category and domain each name matches; --default prints the built-in file"},
-    {"icon", cmdIcon, "icon --config C.json --px N --out P.png  tray icon picture"},
+    {"icon", cmdIcon, "icon [--config C.json] (--px N --out P.png | --ico P.ico)  tray icon picture, or the program's icon file"},
     {"render", cmdRender, "render --config C.json --data D.json --piece ID ... --out P.png  one piece to PNG; prints its rectangles"},
     {"gallery", cmdGallery, "gallery OUT.png [--scale S]   every source in every style on one sheet"},
 };

@@ -156,3 +156,41 @@ TEST(WritePNG, WritesTheEncodedBytes) {
     EXPECT_EQ(onDisk, want);
     std::filesystem::remove_all(dir);
 }
+
+// The icon directory: its header, one 16-byte entry per image pointing at
+// that image's PNG, 256 written as 0.
+TEST(EncodeICO, DirectoryPointsAtEachImagesPNG) {
+    Image small(16, 16), large(256, 256);
+    std::vector<uint8_t> ico;
+    ASSERT_FALSE(EncodeICO({&small, &large}, ico));
+    auto le16 = [&](size_t at) { return unsigned(ico[at] | ico[at + 1] << 8); };
+    auto le32 = [&](size_t at) { return uint32_t(le16(at) | le16(at + 2) << 16); };
+    ASSERT_GE(ico.size(), 6u + 32u);
+    EXPECT_EQ(le16(0), 0u);
+    EXPECT_EQ(le16(2), 1u);
+    EXPECT_EQ(le16(4), 2u);
+    const Image* images[] = {&small, &large};
+    uint32_t expectAt = 6 + 32;
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t e = 6 + 16 * i;
+        EXPECT_EQ(ico[e], images[i]->W == 256 ? 0 : images[i]->W);
+        EXPECT_EQ(ico[e + 1], images[i]->H == 256 ? 0 : images[i]->H);
+        EXPECT_EQ(le16(e + 6), 32u);
+        std::vector<uint8_t> png;
+        ASSERT_FALSE(EncodePNG(*images[i], png));
+        EXPECT_EQ(le32(e + 8), png.size());
+        EXPECT_EQ(le32(e + 12), expectAt);
+        ASSERT_LE(expectAt + png.size(), ico.size());
+        EXPECT_TRUE(std::equal(png.begin(), png.end(), ico.begin() + expectAt));
+        expectAt += uint32_t(png.size());
+    }
+    EXPECT_EQ(expectAt, ico.size());
+}
+
+TEST(EncodeICO, RefusesWhatAnIconCannotHold) {
+    Image none(0, 0), tooLarge(257, 16);
+    std::vector<uint8_t> ico;
+    EXPECT_TRUE(EncodeICO({}, ico));
+    EXPECT_TRUE(EncodeICO({&none}, ico));
+    EXPECT_TRUE(EncodeICO({&tooLarge}, ico));
+}

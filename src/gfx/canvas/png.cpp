@@ -125,11 +125,11 @@ Error EncodePNG(const Image& img, std::vector<uint8_t>& out) {
     return {};
 }
 
-Error WritePNG(const std::string& path, const Image& img) {
-    std::vector<uint8_t> bytes;
-    if (Error e = EncodePNG(img, bytes)) return e;
-    // A developer's picture: written beside the target and renamed over it,
-    // so a failed write never leaves half an image, but not forced to disk.
+namespace {
+
+// A developer's file: written beside the target and renamed over it, so a
+// failed write never leaves half a file, but not forced to disk.
+Error writeReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path target = PathFromUtf8(path);
     const std::filesystem::path tmp = PathFromUtf8(path + ".tmp");
     std::error_code ec;
@@ -150,4 +150,54 @@ Error WritePNG(const std::string& path, const Image& img) {
         return err;
     }
     return {};
+}
+
+void putLE(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+Error WritePNG(const std::string& path, const Image& img) {
+    std::vector<uint8_t> bytes;
+    if (Error e = EncodePNG(img, bytes)) return e;
+    return writeReplacing(path, bytes);
+}
+
+Error EncodeICO(const std::vector<const Image*>& images, std::vector<uint8_t>& out) {
+    if (images.empty() || images.size() > 0xFFFF) return {"an icon holds 1 to 65535 images"};
+    std::vector<std::vector<uint8_t>> pngs(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Image& img = *images[i];
+        if (img.W < 1 || img.H < 1 || img.W > 256 || img.H > 256)
+            return {"an icon image is 1 to 256 pixels a side, not " + std::to_string(img.W) + " x " +
+                    std::to_string(img.H)};
+        if (Error e = EncodePNG(img, pngs[i])) return e;
+    }
+    // ICONDIR, then one 16-byte ICONDIRENTRY per image, then the images.
+    out.clear();
+    putLE(out, 0, 2);  // reserved
+    putLE(out, 1, 2);  // 1: icon
+    putLE(out, uint32_t(images.size()), 2);
+    uint32_t at = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Image& img = *images[i];
+        out.push_back(uint8_t(img.W == 256 ? 0 : img.W));  // 0 stands for 256
+        out.push_back(uint8_t(img.H == 256 ? 0 : img.H));
+        out.push_back(0);   // no palette
+        out.push_back(0);   // reserved
+        putLE(out, 1, 2);   // colour planes
+        putLE(out, 32, 2);  // bits per pixel
+        putLE(out, uint32_t(pngs[i].size()), 4);
+        putLE(out, at, 4);
+        at += uint32_t(pngs[i].size());
+    }
+    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    return {};
+}
+
+Error WriteICO(const std::string& path, const std::vector<const Image*>& images) {
+    std::vector<uint8_t> bytes;
+    if (Error e = EncodeICO(images, bytes)) return e;
+    return writeReplacing(path, bytes);
 }

@@ -1,4 +1,5 @@
-// PNG files of canvas images, for the developer tools and the tests.
+// PNG and icon files of canvas images, for the developer tools, the tests
+// and the build of the program's icon.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,11 @@ Error EncodePNG(const Image& img, std::vector<uint8_t>& out);
 
 // EncodePNG written to path (replacing it only once complete).
 Error WritePNG(const std::string& path, const Image& img);
+
+// A Windows icon file holding each image (1 to 256 pixels a side) as a
+// PNG-compressed entry, in the order given. An image outside that range,
+// or no image at all, gives an error.
+Error EncodeICO(const std::vector<const Image*>& images, std::vector<uint8_t>& out);
+
+// EncodeICO written to path (replacing it only once complete).
+Error WriteICO(const std::string& path, const std::vector<const Image*>& images);

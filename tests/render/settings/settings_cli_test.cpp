@@ -94,6 +94,9 @@ TEST_F(SettingsCli, RejectsBadArguments) {
         "icon --config '" + config + "' --out " + path("x.png"),            // no --px
         "icon --config '" + config + "' --px 0 --out " + path("x.png"),
         "icon --config '" + config + "' --px 2.5 --out " + path("x.png"),
+        "icon --ico " + path("x.png") + " --out " + path("x.png") + " --px 16",  // both forms at once
+        "icon --ico " + path("x.png") + " --px 16",
+        "icon",
     };
     for (const std::string& c : cases) {
         RunResult r = runCli(c, true);
@@ -101,6 +104,19 @@ TEST_F(SettingsCli, RejectsBadArguments) {
         EXPECT_NE(r.out.find("usage"), std::string::npos) << c << "\n" << r.out;
     }
     EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+TEST_F(SettingsCli, ProgramIconFileHoldsEverySize) {
+    RunResult r = runCli("icon --ico " + path("p.ico"), true);
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::ifstream in(dir / "p.ico", std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(b.size(), 6u);
+    const int count = b[4] | b[5] << 8;
+    ASSERT_EQ(count, 8);
+    std::vector<int> sides;
+    for (int i = 0; i < count; ++i) sides.push_back(b[6 + 16 * i] == 0 ? 256 : b[6 + 16 * i]);
+    EXPECT_EQ(sides, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
 TEST_F(SettingsCli, IconAtTheAskedSize) {
