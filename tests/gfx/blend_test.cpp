@@ -162,3 +162,27 @@ TEST(OverPremul, EveryLengthGivesThePerPixelRule) {
         ASSERT_EQ(dst.Pix, want.Pix) << "length " << n;
     }
 }
+
+// The take variant: the same composite, and every source pixel it lays on
+// (transparent ones with stray colour bytes included) zeroed; a source
+// longer than the image keeps its pixels past the end.
+TEST(OverPremulTake, CompositesAsOverPremulAndClearsWhatItLaidOn) {
+    for (int n = 1; n <= 19; ++n) {
+        Image dst(n, 1), src(n + 2, 1);
+        varied(dst, 3);
+        varied(src, unsigned(n));
+        src.Pix[3] = 0;  // colour bytes under zero alpha
+        if (n >= 8) {  // four transparent pixels in a row, one with a stray byte
+            std::fill_n(src.at(4, 0), 16, uint8_t(0));
+            src.at(5, 0)[1] = 9;
+        }
+        Image want = dst;
+        overPremul(want, src.Pix);
+        const Image before = src;
+        overPremulTake(dst, src.Pix);
+        ASSERT_EQ(dst.Pix, want.Pix) << "length " << n;
+        const auto laidOn = std::ptrdiff_t(n) * 4;
+        EXPECT_TRUE(std::all_of(src.Pix.begin(), src.Pix.begin() + laidOn, [](uint8_t b) { return b == 0; })) << n;
+        EXPECT_TRUE(std::equal(src.Pix.begin() + laidOn, src.Pix.end(), before.Pix.begin() + laidOn)) << n;
+    }
+}

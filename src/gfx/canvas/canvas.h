@@ -196,6 +196,10 @@ void dotPx(Image& img, Color col, bool square, double cx, double cy, double r);
 // Composites premultiplied RGBA bytes of the same layout over the image, for
 // as many pixels as both hold.
 void overPremul(Image& dst, std::span<const uint8_t> src);
+// overPremul that also zeroes the source pixels it lays on: a reused
+// scratch layer is then transparent again for its next use without a
+// clearing pass over all of it.
+void overPremulTake(Image& dst, std::span<uint8_t> src);
 
 // ---- Templates ----
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "gfx/canvas/canvas.h"
 
@@ -81,10 +82,14 @@ void dotPx(Image& img, Color col, bool square, double cx, double cy, double r) {
     }
 }
 
-void overPremul(Image& dst, std::span<const uint8_t> src) {
-    const size_t n = std::min(dst.Pix.size(), src.size()) / 4;
+namespace {
+
+// The composite of overPremul; with `clear`, every source pixel that is not
+// already transparent is zeroed once it has been laid on.
+template <bool clear>
+void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint8_t*> s, size_t srcBytes) {
+    const size_t n = std::min(dst.Pix.size(), srcBytes) / 4;
     uint8_t* d = dst.Pix.data();
-    const uint8_t* s = src.data();
     // Four pixels at a time in 16-bit lanes: d·(255 − a) + 127 stays below
     // 2^16, and x ÷ 255 = (x + 1 + ((x + 1) >> 8)) >> 8 holds exactly over
     // that range. The saturating add keeps a source that is not properly
@@ -96,7 +101,13 @@ void overPremul(Image& dst, std::span<const uint8_t> src) {
     for (; i + 4 <= n; i += 4, d += 16, s += 16) {
         const __m128i sv = _mm_loadu_si128((const __m128i*)s);
         const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
-        if (_mm_movemask_epi8(transparent) == 0xffff) continue;
+        if (_mm_movemask_epi8(transparent) == 0xffff) {
+            // A transparent pixel of a properly premultiplied layer is all
+            // zeros; any other bytes are cleared all the same.
+            if constexpr (clear)
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(sv, zero)) != 0xffff) _mm_storeu_si128((__m128i*)s, zero);
+            continue;
+        }
         const __m128i dv = _mm_loadu_si128((const __m128i*)d);
         auto half = [&](__m128i s8, __m128i d8) {
             // The source alpha of each pixel in all four of its lanes.
@@ -110,11 +121,20 @@ void overPremul(Image& dst, std::span<const uint8_t> src) {
         const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
         const __m128i out = _mm_adds_epu8(sv, _mm_packus_epi16(lo, hi));
         _mm_storeu_si128((__m128i*)d, _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, out)));
+        if constexpr (clear) _mm_storeu_si128((__m128i*)s, zero);
     }
     for (; i < n; ++i, d += 4, s += 4) {
         const unsigned a = s[3];
-        if (a == 0) continue;
-        const unsigned ia = 255 - a;
-        for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
+        if (a != 0) {
+            const unsigned ia = 255 - a;
+            for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255u, s[k] + (d[k] * ia + 127) / 255));
+        }
+        if constexpr (clear) std::fill_n(s, 4, uint8_t(0));
     }
 }
+
+}  // namespace
+
+void overPremul(Image& dst, std::span<const uint8_t> src) { overPremulPixels<false>(dst, src.data(), src.size()); }
+
+void overPremulTake(Image& dst, std::span<uint8_t> src) { overPremulPixels<true>(dst, src.data(), src.size()); }

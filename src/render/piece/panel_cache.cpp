@@ -1,6 +1,5 @@
 #include "render/piece/panel_cache.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,9 +13,9 @@ namespace {
 struct PanelKey {
     std::string Style;
     double W, H, Scale, Hue, Sat, Panel;
-    bool Interactive;
+    bool Interactive, TextShadow;
 
-    auto tie() const { return std::tie(Style, W, H, Scale, Hue, Sat, Panel, Interactive); }
+    auto tie() const { return std::tie(Style, W, H, Scale, Hue, Sat, Panel, Interactive, TextShadow); }
     bool operator<(const PanelKey& o) const { return tie() < o.tie(); }
 };
 
@@ -32,21 +31,28 @@ CacheOwner owner;
 
 }  // namespace
 
-void cachedPanel(Canvas& c, const PTheme& th, double W, double H) {
-    if (!owner.claim()) {
+Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow) {
+    auto drawn = [&] {
+        Canvas c = NewCanvas(fonts, W, H, s);
+        c.Shadow = textShadow;
         drawPanel(c, th, W, H);
-        return;
-    }
-    PanelKey key{std::string(th.St.ID), W, H, c.S, th.Hue, th.Sat, th.Panel, th.Interactive};
+        return c;
+    };
+    if (!owner.claim()) return drawn();
+    PanelKey key{std::string(th.St.ID), W, H, s, th.Hue, th.Sat, th.Panel, th.Interactive, textShadow};
     auto& panels = cache();
-    Image& img = *c.Img;
-    if (auto it = panels.find(key); it != panels.end() && it->second.Pix.size() == img.Pix.size()) {
-        std::copy(it->second.Pix.begin(), it->second.Pix.end(), img.Pix.begin());
-        return;
+    if (auto it = panels.find(key); it != panels.end()) {
+        Canvas c;
+        c.Img = std::make_shared<Image>(it->second);
+        c.S = s;
+        c.F = fonts;
+        c.Shadow = textShadow;
+        return c;
     }
     if (panels.size() > kMaxBeforeFlush) panels.clear();
-    drawPanel(c, th, W, H);
-    panels.insert_or_assign(std::move(key), img);
+    Canvas c = drawn();
+    panels.insert_or_assign(std::move(key), *c.Img);
+    return c;
 }
 
 size_t panelCacheSize() { return owner.claim() ? cache().size() : 0; }

@@ -10,10 +10,11 @@
 #include "gfx/canvas/canvas.h"
 #include "gfx/color/ptheme.h"
 
-// Fills the canvas with the style's panel, from the cache when it holds one
-// for this style, size, scale and colour settings. Every pixel is
-// overwritten on a hit, so this must come first on an empty canvas.
-void cachedPanel(Canvas& c, const PTheme& th, double W, double H);
+// A canvas of W × H units at scale `s` holding the style's panel, copied
+// from the cache when it holds one for this style, size, scale, colour
+// settings and text shadow: the copy is then the image's only write before
+// the content, with no clearing first. `textShadow` is the canvas's Shadow.
+Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow);
 
 // The number of cached panels: at most 65; 0 on a thread that does not own
 // the cache.

@@ -69,15 +69,38 @@ void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, st
 
 // A transparent layer the size of `like`. Its memory is kept for the next
 // render: a fresh image of a few hundred kilobytes each time costs more in
-// page faults than the clearing itself.
-Canvas contentLayer(const Image& like) {
-    thread_local std::shared_ptr<Image> layer = std::make_shared<Image>();
-    layer->W = like.W;
-    layer->H = like.H;
-    layer->Pix.assign(like.Pix.size(), 0);
+// page faults than the clearing itself. The composite that ends each use
+// clears what was drawn (overPremulTake), so a layer left clean needs only
+// its newly grown part cleared; one left dirty, by a render that did not
+// get that far, is cleared whole.
+struct ContentLayer {
+    std::shared_ptr<Image> img = std::make_shared<Image>();
+    bool clean = true;
+};
+
+ContentLayer& contentLayer() {
+    thread_local ContentLayer layer;
+    return layer;
+}
+
+Canvas takeContentLayer(const Image& like) {
+    ContentLayer& layer = contentLayer();
+    Image& img = *layer.img;
+    if (layer.clean) img.Pix.resize(like.Pix.size(), 0);
+    else img.Pix.assign(like.Pix.size(), 0);
+    img.W = like.W;
+    img.H = like.H;
+    layer.clean = false;
     Canvas c;
-    c.Img = layer;
+    c.Img = layer.img;
     return c;
+}
+
+// Lays the content layer on the image and leaves the layer clean.
+void composeContentLayer(Image& dst) {
+    ContentLayer& layer = contentLayer();
+    overPremulTake(dst, layer.img->Pix);
+    layer.clean = true;
 }
 
 }  // namespace
@@ -94,27 +117,25 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     const PTheme th =
         MakePTheme(st, o.interactive || o.edit, fonts, p.Hue >= 0 ? p.Hue : o.hue, o.sat, o.panel);
 
-    Canvas c = NewCanvas(&fonts, W, H, o.scale);
-    std::shared_ptr<GeoAnim> anim;
-    if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
     // Without a drop shadow, texts on the see-through styles get a contrast
     // shadow of their own.
-    c.Shadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
-
-    cachedPanel(c, th, W, H);
+    const bool textShadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
+    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow);
+    std::shared_ptr<GeoAnim> anim;
+    if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
     const Layout lay = layoutPiece(p, st, r.Visual, W, H);
 
     if (st.Glow > 0 || o.shadow > 0) {
         // The content goes onto a layer of its own so that glow and shadow
         // can be laid under it.
-        Canvas content = contentLayer(*c.Img);
+        Canvas content = takeContentLayer(*c.Img);
         content.S = o.scale;
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
         if (o.shadow > 0) shadowUnder(*c.Img, *content.Img, 3 * o.scale, 0, o.shadow);
         if (st.Glow > 0) glowUnder(*c.Img, *content.Img, st.Glow * o.scale, 0.85);
-        overPremul(*c.Img, content.Img->Pix);
+        composeContentLayer(*c.Img);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }

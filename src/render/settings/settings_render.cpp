@@ -130,9 +130,8 @@ SettingsOut RenderSettings(const Config& cfg, const Fonts& fonts, double scale, 
     const double height = b.y + 18;
     Canvas out = background(fonts, cfg, th.Hue, height, scale);
     // Only the top `height` units are kept: the image is exactly that tall,
-    // and the composite stops where it ends.
-    std::vector<uint8_t>& pix = content.Img->Pix;
-    overPremul(*out.Img, pix);
-    std::fill(pix.begin(), pix.begin() + std::ptrdiff_t(std::min(pix.size(), out.Img->Pix.size())), uint8_t(0));
+    // and the composite stops where it ends, leaving the scratch transparent
+    // for the next render.
+    overPremulTake(*out.Img, content.Img->Pix);
     return {out.Img, std::move(b.hits)};
 }

@@ -104,10 +104,7 @@ TEST(RenderPiece, SecondRenderIsByteIdenticalFromTheCache) {
 
 TEST(PanelCache, EmptiedWhenMoreThanSixtyFourPanelsAreKept) {
     const PTheme th = MakePTheme(StyleByID("term"), false, testFonts(), -1, 1, 0.55);
-    auto draw = [&](double w) {
-        Canvas c = NewCanvas(&testFonts(), w, 40, 1);
-        cachedPanel(c, th, w, 40);
-    };
+    auto draw = [&](double w) { panelCanvas(&testFonts(), th, w, 40, 1, false); };
     for (int i = 0; i < 70 && panelCacheSize() <= 64; ++i) draw(1000 + i);
     ASSERT_EQ(panelCacheSize(), 65u);
     draw(1000);  // cached: nothing changes
@@ -124,10 +121,10 @@ TEST(PanelCache, AnotherThreadDrawsWithoutTheCache) {
     drawPanel(want, th, 170, 60);
     const size_t before = panelCacheSize();
 
-    Canvas got = NewCanvas(&testFonts(), 170, 60, 1.5);
+    Canvas got;
     size_t sizeThere = 99;
     std::thread([&] {
-        cachedPanel(got, th, 170, 60);
+        got = panelCanvas(&testFonts(), th, 170, 60, 1.5, false);
         sizeThere = panelCacheSize();
     }).join();
     EXPECT_EQ(got.Img->Pix, want.Img->Pix);
