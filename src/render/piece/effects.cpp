@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "render/piece/effects_rows.h"
@@ -13,7 +14,7 @@ namespace {
 // Scratch buffers kept between calls, one per use. They only grow, so once
 // the largest piece has been drawn no render allocates or clears more than
 // it uses.
-enum Slot { zeroRowSlot, cellSlot, rowSumSlot, colSumSlot, peakSlot, lineSlot };
+enum Slot { zeroRowSlot, cellSlot, extentSlot, spreadSlot, rowSumSlot, colSumSlot, peakSlot, lineSlot };
 
 template <class T, Slot>
 T* scratch(size_t n) {
@@ -22,14 +23,72 @@ T* scratch(size_t n) {
     return v.data();
 }
 
+// The cells [from, to) of a line outside which every cell is zero; empty
+// when from ≥ to.
+struct Extent {
+    int from = 0, to = 0;
+    bool empty() const { return from >= to; }
+    Extent widened(int k, int n) const { return empty() ? *this : Extent{std::max(0, from - k), std::min(n, to + k)}; }
+    Extent joined(Extent o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(from, o.from), std::max(to, o.to)};
+    }
+};
+
 // A half-resolution grid: cell (x div 2, y div 2) sums a 2×2 block of
-// pixels, C float channels per cell.
+// pixels, C float channels per cell, with each row's extent.
+//
+// Content leaves most of a piece empty, and the blurs skip what is zero.
+// That changes no float: a running sum over zeros stays exactly 0 and then
+// exactly constant past the last non-zero cell, so a line's box averages
+// worked out from any span that holds its non-zero cells widened by the
+// box radius equal those of the whole line, and every cell outside it
+// averages exactly 0. The same holds down each column.
 template <int C>
 struct Cells {
     int W, H;
     float* V;
+    Extent* Ext;
     float* row(int y) { return V + size_t(y) * size_t(W) * C; }
+    // The rows that hold anything, and the columns.
+    Extent rows() const {
+        int first = 0, last = H - 1;
+        while (first < H && Ext[first].empty()) ++first;
+        while (last >= first && Ext[last].empty()) --last;
+        return {first, last + 1};
+    }
+    Extent columns() const {
+        Extent all;
+        for (int y = 0; y < H; ++y) all = all.joined(Ext[y]);
+        return all;
+    }
 };
+
+// The pixels [from, to) of a row of w outside which every byte is zero,
+// found from both ends sixteen pixels at a time, then four, then one.
+Extent pixelExtent(const uint8_t* row, int w) {
+    auto load = [&](int x) { return _mm_loadu_si128((const __m128i*)(row + size_t(x) * 4)); };
+    auto zero = [](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xffff; };
+    auto clear16 = [&](int x) {
+        return zero(_mm_or_si128(_mm_or_si128(load(x), load(x + 4)), _mm_or_si128(load(x + 8), load(x + 12))));
+    };
+    auto clear1 = [&](int x) {
+        uint32_t v;
+        std::memcpy(&v, row + size_t(x) * 4, 4);
+        return v == 0;
+    };
+    int from = 0;
+    while (from + 16 <= w && clear16(from)) from += 16;
+    while (from + 4 <= w && zero(load(from))) from += 4;
+    while (from < w && clear1(from)) ++from;
+    if (from == w) return {};
+    int to = w;
+    while (to - 16 >= from && clear16(to - 16)) to -= 16;
+    while (to - 4 >= from && zero(load(to - 4))) to -= 4;
+    while (clear1(to - 1)) --to;
+    return {from, to};
+}
 
 // The 2×2 sums of the layer: all four premultiplied channels (C = 4) or the
 // alpha alone (C = 1). A block's sum is a small integer, so adding it up in
@@ -38,8 +97,9 @@ struct Cells {
 // other bytes are zero too.
 template <int C>
 Cells<C> accumulate(const Image& img) {
-    Cells<C> g{(img.W + 1) / 2, (img.H + 1) / 2, nullptr};
+    Cells<C> g{(img.W + 1) / 2, (img.H + 1) / 2, nullptr, nullptr};
     g.V = scratch<float, cellSlot>(size_t(g.W) * size_t(g.H) * C);
+    g.Ext = scratch<Extent, extentSlot>(size_t(g.H));
     // Stands in for the missing second row of an odd height; never written.
     const uint8_t* zeros = scratch<uint8_t, zeroRowSlot>(size_t(img.W) * 4);
     const int pairs = img.W / 2;
@@ -47,6 +107,8 @@ Cells<C> accumulate(const Image& img) {
     for (int cy = 0; cy < g.H; ++cy) {
         const uint8_t* r0 = img.at(0, 2 * cy);
         const uint8_t* r1 = 2 * cy + 1 < img.H ? img.at(0, 2 * cy + 1) : zeros;
+        const Extent px = pixelExtent(r0, img.W).joined(pixelExtent(r1, img.W));
+        g.Ext[cy] = px.empty() ? Extent{} : Extent{px.from / 2, (px.to + 1) / 2};
         float* cell = g.row(cy);
         for (int i = 0; i < pairs; ++i, r0 += 8, r1 += 8, cell += C) {
             if constexpr (C == 1) {
@@ -78,7 +140,8 @@ int boxRadius(double radius, const Cells<C>& g) {
 
 // Each line of n cells becomes its box average of radius k, from running
 // sums S (S0 = 0, S_{j+1} = S_j + v_j): v_j = (S_min(n, j+k+1) − S_max(0, j−k))
-// ÷ (2k + 1). The divisor is always 2k + 1, so the ends fade.
+// ÷ (2k + 1). The divisor is always 2k + 1, so the ends fade. Only the span
+// of the line's extent widened by k is worked through (see Cells).
 //
 // A running sum chains every cell to the one before it, so one line at a
 // time waits on each addition in turn; four lines summed side by side keep
@@ -91,12 +154,12 @@ void blurRows(Cells<C>& g, int k) {
     const float div = float(2 * k + 1);
     float* sums = scratch<float, rowSumSlot>(lineLen * lanes);
     for (int l = 0; l < lanes; ++l) std::fill(sums + l * lineLen, sums + l * lineLen + C, 0.0f);
-    // Cells k to n − k − 2 have their whole box inside the line: one flat
-    // span over their floats with fixed offsets.
-    const int midFrom = std::min(k, n), midTo = std::max(midFrom, n - k - 1);
-    auto average = [&](float* v, const float* sum) {
+    // The span's cells `len` long from v; those k to len − k − 2 have their
+    // whole box inside it: one flat span over their floats with fixed offsets.
+    auto average = [&](float* v, const float* sum, int len) {
+        const int midFrom = std::min(k, len), midTo = std::max(midFrom, len - k - 1);
         auto edge = [&](int j) {
-            const float* hi = sum + size_t(std::min(n, j + k + 1)) * C;
+            const float* hi = sum + size_t(std::min(len, j + k + 1)) * C;
             const float* lo = sum + size_t(std::max(0, j - k)) * C;
             for (int c = 0; c < C; ++c) v[j * C + c] = (hi[c] - lo[c]) / div;
         };
@@ -105,53 +168,74 @@ void blurRows(Cells<C>& g, int k) {
         if (midTo > midFrom)
             averageSpan(v + from, sum + from + size_t(k + 1) * C, sum + from - size_t(k) * C,
                         size_t(midTo - midFrom) * C, div);
-        for (int j = midTo; j < n; ++j) edge(j);
+        for (int j = midTo; j < len; ++j) edge(j);
     };
     for (int y = 0; y < g.H; y += lanes) {
         const int rows = std::min(lanes, g.H - y);
+        // One span for the group: each line's extent widened, joined.
+        Extent span;
+        for (int l = 0; l < rows; ++l) {
+            g.Ext[y + l] = g.Ext[y + l].widened(k, n);
+            span = span.joined(g.Ext[y + l]);
+        }
+        if (span.empty()) continue;
+        const int len = span.to - span.from;
         float* v[lanes];
         float* sum[lanes];
         for (int l = 0; l < lanes; ++l) {
             // Missing lines of the last group repeat the group's first; their
             // sums go to their own buffers and are never used.
-            v[l] = g.row(y + (l < rows ? l : 0));
+            v[l] = g.row(y + (l < rows ? l : 0)) + size_t(span.from) * C;
             sum[l] = sums + l * lineLen;
         }
         if constexpr (C == 4) {
             __m128 acc[lanes] = {};
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < len; ++i)
                 for (int l = 0; l < lanes; ++l) {
                     acc[l] = _mm_add_ps(acc[l], _mm_loadu_ps(v[l] + i * 4));
                     _mm_storeu_ps(sum[l] + size_t(i + 1) * 4, acc[l]);
                 }
         } else {
             float acc[lanes] = {};
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < len; ++i)
                 for (int l = 0; l < lanes; ++l) sum[l][i + 1] = acc[l] += v[l][i];
         }
-        for (int l = 0; l < rows; ++l) average(v[l], sum[l]);
+        for (int l = 0; l < rows; ++l)
+            if (!g.Ext[y + l].empty()) average(v[l], sum[l], len);
     }
 }
 
-// The same down the columns, all columns at once row by row.
+// The same down the columns, all columns at once row by row, over the rows
+// and columns that hold anything. A cell then holds something only when
+// one within k rows of it did before, which gives each row's new extent.
 template <int C>
 void blurCols(Cells<C>& g, int k) {
-    const int n = g.H;
-    const size_t len = size_t(g.W) * C;
+    const Extent rows = g.rows().widened(k, g.H), cols = g.columns();
+    if (rows.empty()) return;
+    const int n = rows.to - rows.from;
+    const size_t len = size_t(g.W) * C, at = size_t(cols.from) * C, width = size_t(cols.to - cols.from) * C;
     const float div = float(2 * k + 1);
     float* sum = scratch<float, colSumSlot>(size_t(n + 1) * len);
-    std::fill(sum, sum + len, 0.0f);
+    std::fill(sum + at, sum + at + width, 0.0f);
     for (int y = 0; y < n; ++y) {
-        const float* v = g.row(y);
-        const float* prev = sum + size_t(y) * len;
-        float* next = sum + size_t(y + 1) * len;
-        addSpan(next, prev, v, len);
+        const float* v = g.row(rows.from + y) + at;
+        const float* prev = sum + size_t(y) * len + at;
+        float* next = sum + size_t(y + 1) * len + at;
+        addSpan(next, prev, v, width);
     }
     for (int j = 0; j < n; ++j) {
-        const float* hi = sum + size_t(std::min(n, j + k + 1)) * len;
-        const float* lo = sum + size_t(std::max(0, j - k)) * len;
-        float* v = g.row(j);
-        averageSpan(v, hi, lo, len, div);
+        const float* hi = sum + size_t(std::min(n, j + k + 1)) * len + at;
+        const float* lo = sum + size_t(std::max(0, j - k)) * len + at;
+        float* v = g.row(rows.from + j) + at;
+        averageSpan(v, hi, lo, width, div);
+    }
+    Extent* before = scratch<Extent, spreadSlot>(size_t(g.H));
+    std::copy(g.Ext, g.Ext + g.H, before);
+    for (int y = rows.from; y < rows.to; ++y) {
+        Extent e;
+        for (int from = std::max(0, y - k), to = std::min(g.H, y + k + 1), i = from; i < to; ++i)
+            e = e.joined(before[i]);
+        g.Ext[y] = e;
     }
 }
 
@@ -173,26 +257,35 @@ void glowUnder(Image& target, const Image& layer, double radius, double strength
     for (int y = 0; y < g.H; ++y) {
         // Four cells' worth of maxima side by side; the alpha lane of their
         // maximum is the row's. A maximum does not depend on the order.
+        const Extent e = g.Ext[y];
         const float* r = g.row(y);
         __m128 m[4] = {};
-        int i = 0;
-        for (; i + 4 <= g.W; i += 4)
+        int i = e.from;
+        for (; i + 4 <= e.to; i += 4)
             for (int l = 0; l < 4; ++l) m[l] = _mm_max_ps(m[l], _mm_loadu_ps(r + (i + l) * 4));
-        for (; i < g.W; ++i) m[0] = _mm_max_ps(m[0], _mm_loadu_ps(r + i * 4));
+        for (; i < e.to; ++i) m[0] = _mm_max_ps(m[0], _mm_loadu_ps(r + i * 4));
         const __m128 all = _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3]));
         rowPeak[y] = _mm_cvtss_f32(_mm_shuffle_ps(all, all, _MM_SHUFFLE(3, 3, 3, 3))) * gain;
     }
-    const size_t lineLen = size_t(g.W) * 4;
-    float* line = scratch<float, lineSlot>(lineLen);
+    float* line = scratch<float, lineSlot>(size_t(g.W) * 4);
     for (int y = 0; y < target.H; ++y) {
         const Tap ty = tapAt(y, g.H);
         if (std::max(rowPeak[ty.i0], rowPeak[ty.i1]) < 0.5f) continue;
+        // Only the pixels that sample a cell of the two rows' extents can be
+        // lit: from pixel 2m on, m being the cell before the first of them,
+        // to just past the last one's. Pixel 2m itself samples zeros on
+        // either reading, so glowRow may take it as a row's first pixel;
+        // a span that stops short of the row's end has an odd width, so
+        // glowRow ends it on whole pairs, exactly as inside the full row.
+        const Extent e = g.Ext[ty.i0].joined(g.Ext[ty.i1]);
+        const int m = std::max(0, e.from - 1), cells = std::min(g.W, e.to + 1);
+        const int x0 = 2 * m, w = std::min(target.W - x0, 2 * (e.to + 1 - m) - 1);
         // Between the two cell rows first, gain included; then each pixel
         // only blends two neighbouring cells of this line.
         const float* r0 = g.row(ty.i0);
         const float* r1 = g.row(ty.i1);
-        lerpSpan(line, r0, r1, ty.t, gain, lineLen);
-        glowRow(target.at(0, y), line, target.W);
+        lerpSpan(line + size_t(m) * 4, r0 + size_t(m) * 4, r1 + size_t(m) * 4, ty.t, gain, size_t(cells - m) * 4);
+        glowRow(target.at(x0, y), line + size_t(m) * 4, w);
     }
 }
 
@@ -210,7 +303,12 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
     for (int y = std::max(0, off); y < target.H; ++y) {
         const int cy = (y - off) / 2;
         if (cy >= g.H) break;
-        shadowRow(target.at(0, y), g.row(cy), target.W, gain);
+        // Both pixels of a cell take its darkening, so the extent's pixels
+        // start on a cell's first; past them every cell is zero.
+        const Extent e = g.Ext[cy];
+        if (e.empty()) continue;
+        const int x0 = 2 * e.from;
+        shadowRow(target.at(x0, y), g.row(cy) + e.from, std::min(target.W, 2 * e.to) - x0, gain);
     }
 }
 

@@ -265,14 +265,29 @@ TEST(Effects, VariedLayerGivesTheReferencePixelsOnEveryPath) {
                 set(img, x, y, {a * 3 / 4, a / 2, a / 5, a});
             }
     };
+    // Islands of content in an empty layer: the blurs work only near
+    // content, and rows and ends with none must come out as over the whole.
+    auto islands = [&](Image& img) {
+        Image full(img.W, img.H);
+        varied(full, 7, 2);
+        const int boxes[][4] = {{5, 3, 9, 4}, {img.W - 6, 2, 6, 3}, {img.W / 2, img.H - 5, 3, 5}, {0, img.H / 2, 2, 2}};
+        for (const auto& b : boxes)
+            for (int y = std::max(0, b[1]); y < std::min(img.H, b[1] + b[3]); ++y)
+                for (int x = std::max(0, b[0]); x < std::min(img.W, b[0] + b[2]); ++x)
+                    std::copy_n(full.at(x, y), 4, img.at(x, y));
+    };
     struct Case {
         int W, H;
         double radius;
-    } cases[] = {{67, 41, 7}, {3, 3, 2}, {130, 9, 12}, {1, 13, 4}, {16, 16, 200}};
+        bool sparse = false;
+    } cases[] = {{67, 41, 7},        {3, 3, 2},         {130, 9, 12},     {1, 13, 4},      {16, 16, 200},
+                 {67, 41, 2.6, true}, {80, 50, 2.6, true}, {81, 47, 9, true}, {40, 30, 16, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " radius " + std::to_string(c.radius));
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " radius " + std::to_string(c.radius) +
+                     (c.sparse ? " islands" : ""));
         Image layer(c.W, c.H), panel(c.W, c.H);
-        varied(layer, 7, 2);
+        if (c.sparse) islands(layer);
+        else varied(layer, 7, 2);
         varied(panel, 11, 1);
 
         Image glowed = panel, glowWant = panel;
