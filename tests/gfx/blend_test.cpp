@@ -167,7 +167,7 @@ TEST(OverPremul, EveryLengthGivesThePerPixelRule) {
 // (transparent ones with stray colour bytes included) zeroed; a source
 // longer than the image keeps its pixels past the end.
 TEST(OverPremulTake, CompositesAsOverPremulAndClearsWhatItLaidOn) {
-    for (int n = 1; n <= 19; ++n) {
+    for (int n = 1; n <= 40; ++n) {
         Image dst(n, 1), src(n + 2, 1);
         varied(dst, 3);
         varied(src, unsigned(n));
@@ -176,6 +176,7 @@ TEST(OverPremulTake, CompositesAsOverPremulAndClearsWhatItLaidOn) {
             std::fill_n(src.at(4, 0), 16, uint8_t(0));
             src.at(5, 0)[1] = 9;
         }
+        if (n >= 32) std::fill_n(src.at(16, 0), 64, uint8_t(0));  // sixteen empty pixels
         Image want = dst;
         overPremul(want, src.Pix);
         const Image before = src;

@@ -97,8 +97,7 @@ void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint
     // left exactly as they were.
     const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127),
                   c1 = _mm_set1_epi16(1), alphaMask = _mm_set1_epi32(int(0xff000000u));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+    auto four = [&](uint8_t* d, decltype(s) s) {
         const __m128i sv = _mm_loadu_si128((const __m128i*)s);
         const __m128i transparent = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
         if (_mm_movemask_epi8(transparent) == 0xffff) {
@@ -106,7 +105,7 @@ void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint
             // zeros; any other bytes are cleared all the same.
             if constexpr (clear)
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(sv, zero)) != 0xffff) _mm_storeu_si128((__m128i*)s, zero);
-            continue;
+            return;
         }
         const __m128i dv = _mm_loadu_si128((const __m128i*)d);
         auto half = [&](__m128i s8, __m128i d8) {
@@ -122,7 +121,17 @@ void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint
         const __m128i out = _mm_adds_epu8(sv, _mm_packus_epi16(lo, hi));
         _mm_storeu_si128((__m128i*)d, _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, out)));
         if constexpr (clear) _mm_storeu_si128((__m128i*)s, zero);
+    };
+    // Sixteen source pixels whose bytes are all zero are passed over at
+    // once: most of a content layer is empty.
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128((const __m128i*)s), _mm_loadu_si128((const __m128i*)(s + 16))),
+                                         _mm_or_si128(_mm_loadu_si128((const __m128i*)(s + 32)), _mm_loadu_si128((const __m128i*)(s + 48))));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
+        for (int q = 0; q < 64; q += 16) four(d + q, s + q);
     }
+    for (; i + 4 <= n; i += 4, d += 16, s += 16) four(d, s);
     for (; i < n; ++i, d += 4, s += 4) {
         const unsigned a = s[3];
         if (a != 0) {
