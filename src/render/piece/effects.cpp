@@ -110,7 +110,22 @@ Cells<C> accumulate(const Image& img) {
         const Extent px = pixelExtent(r0, img.W).joined(pixelExtent(r1, img.W));
         g.Ext[cy] = px.empty() ? Extent{} : Extent{px.from / 2, (px.to + 1) / 2};
         float* cell = g.row(cy);
-        for (int i = 0; i < pairs; ++i, r0 += 8, r1 += 8, cell += C) {
+        int i = 0;
+        if constexpr (C == 1) {
+            // Four cells from eight pixels of both rows: each pixel's alpha
+            // with the one under it, then neighbouring pixels added.
+            auto alphas = [&](int at) {
+                return _mm_castsi128_ps(_mm_add_epi32(_mm_srli_epi32(_mm_loadu_si128((const __m128i*)(r0 + at)), 24),
+                                                      _mm_srli_epi32(_mm_loadu_si128((const __m128i*)(r1 + at)), 24)));
+            };
+            for (; i + 4 <= pairs; i += 4, r0 += 32, r1 += 32, cell += 4) {
+                const __m128 a = alphas(0), b = alphas(16);
+                const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+                _mm_storeu_ps(cell, _mm_cvtepi32_ps(_mm_add_epi32(even, odd)));
+            }
+        }
+        for (; i < pairs; ++i, r0 += 8, r1 += 8, cell += C) {
             if constexpr (C == 1) {
                 cell[0] = float(r0[3] + r0[7] + r1[3] + r1[7]);
             } else {
