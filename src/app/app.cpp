@@ -37,3 +37,7 @@ void logLine(std::string_view text) {
     std::fprintf(stderr, "pelmar: %.*s\n", int(text.size()), text.data());
     std::fflush(stderr);
 }
+
+double animClock(const app& a, std::chrono::system_clock::time_point t) {
+    return std::chrono::duration<double>(t - a.t0).count();
+}

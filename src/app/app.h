@@ -142,8 +142,8 @@ void buildData(app& a);
 std::string ramSub(const sample& s);
 // The adapter name with the used (and total) video memory.
 std::string gpuSub(std::string_view gpuName, uint64_t vramUsed, uint64_t vramTotal);
-// The instant as a local time in the platform's time zone.
-LocalTime localTime(std::chrono::system_clock::time_point t);
+// The animation clock at the instant: seconds since the start, with the fraction.
+double animClock(const app& a, std::chrono::system_clock::time_point t);
 
 // ---- Rendering (render.cpp) ----
 

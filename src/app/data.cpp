@@ -14,9 +14,8 @@ constexpr auto kDrivesEvery = seconds(10);
 
 std::span<const double> view(const Hist& h) { return h.V; }
 
-double secondsBetween(system_clock::time_point from, system_clock::time_point to) {
-    return duration<double>(to - from).count();
-}
+// The instant in the machine's time zone, as the system says it is in effect then.
+LocalTime localTime(system_clock::time_point t) { return LocalTime::FromTimePoint(t, plat::utcOffset(t)); }
 
 // The first map piece asks the geolocation service (and the spotter,
 // unless it is off) for the located connections.
@@ -37,14 +36,6 @@ void readGeo(app& a, system_clock::time_point now) {
 }
 
 }  // namespace
-
-LocalTime localTime(system_clock::time_point t) {
-    int64_t ns = duration_cast<nanoseconds>(t.time_since_epoch()).count();
-    int64_t secs = ns / 1'000'000'000;
-    int64_t nano = ns % 1'000'000'000;
-    if (nano < 0) nano += 1'000'000'000, secs -= 1;
-    return {secs, int32_t(nano), plat::utcOffset(t)};
-}
 
 std::string ramSub(const sample& s) {
     if (s.RAMTotal == 0) return {};
@@ -86,7 +77,7 @@ void buildData(app& a) {
     // Without a map piece the geolocation fields keep their last values.
     if (has(a, "geo")) readGeo(a, now);
 
-    d.Anim = secondsBetween(a.t0, now);
+    d.Anim = animClock(a, now);
     d.DiskR = view(a.diskR);
     d.DiskW = view(a.diskW);
     d.PingLAN = view(a.pingL);
@@ -95,11 +86,12 @@ void buildData(app& a) {
     d.PingLANName = std::move(ping.lanName);
     d.PingNetName = ping.wanName.empty() ? cfg.PingHost : std::move(ping.wanName);
 
+    // Copied into the snapshot only when read again, not every tick.
     if (has(a, "disk") && now - a.drivesAt > kDrivesEvery) {
         a.drives = fixedDrives();
         a.drivesAt = now;
+        d.Drives = a.drives;
     }
-    d.Drives = a.drives;
 
     d.Uptime = milliseconds(plat::uptimeMs());
     d.Boot = localTime(now - d.Uptime);

@@ -8,10 +8,6 @@
 
 namespace {
 
-double secondsSince(app::Time t0) {
-    return std::chrono::duration<double>(plat::now() - t0).count();
-}
-
 // The image to show: the still render, or for a map with moving parts a
 // frame of them at the animation clock.
 void presentOut(app& a, widget& w, const plat::Point* pos) {
@@ -71,7 +67,7 @@ void syncAnim(app& a) {
 }
 
 void animTick(app& a) {
-    a.d.Anim = secondsSince(a.t0);
+    a.d.Anim = animClock(a, plat::now());
     for (auto& [id, w] : a.widgets) {
         // A map with nothing that moves already shows its picture.
         if (!w.out.Anim || !w.out.Anim->Moves() || !w.out.Img) continue;

@@ -54,3 +54,9 @@ LocalTime LocalTime::FromCivil(int year, int month, int day, int hour, int minut
     t.Offset = offset;
     return t;
 }
+
+LocalTime LocalTime::FromTimePoint(std::chrono::system_clock::time_point t, int32_t offset) {
+    using namespace std::chrono;
+    const auto secs = floor<seconds>(t);
+    return {secs.time_since_epoch().count(), int32_t(duration_cast<nanoseconds>(t - secs).count()), offset};
+}

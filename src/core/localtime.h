@@ -3,6 +3,7 @@
 // time-zone-dependent calls, so a given instant draws the same everywhere.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 struct Civil {
@@ -21,6 +22,9 @@ struct LocalTime {
     // Builds the instant that shows the given calendar fields at `offset`.
     static LocalTime FromCivil(int year, int month, int day, int hour, int minute, int second,
                                int32_t nano, int32_t offset);
+    // The instant with the given offset (the caller asks the system which
+    // offset is in effect then).
+    static LocalTime FromTimePoint(std::chrono::system_clock::time_point t, int32_t offset);
 };
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.

@@ -50,10 +50,15 @@ LRESULT deliver(Event& e, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return r ? LRESULT(*r) : DefWindowProcW(h, msg, wp, lp);
 }
 
-Event mouseEvent(EventType type, HWND h, LPARAM lp) {
+Event windowEvent(EventType type, HWND h) {
     Event e;
     e.type = type;
     e.window = win32::window(h);
+    return e;
+}
+
+Event mouseEvent(EventType type, HWND h, LPARAM lp) {
+    Event e = windowEvent(type, h);
     e.x = GET_X_LPARAM(lp);
     e.y = GET_Y_LPARAM(lp);
     e.mods = currentMods();
@@ -124,23 +129,17 @@ LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return deliver(e, h, msg, wp, lp);
     }
     case WM_MOUSELEAVE: {
-        Event e;
-        e.type = EventType::MouseLeave;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::MouseLeave, h);
         return deliver(e, h, msg, wp, lp);
     }
     case WM_CAPTURECHANGED: {
-        Event e;
-        e.type = EventType::CaptureLost;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::CaptureLost, h);
         return deliver(e, h, msg, wp, lp);
     }
     case WM_SETCURSOR: {
         // Outside the client area (borders, caption) the system's cursor stays.
         if (LOWORD(lp) != HTCLIENT) break;
-        Event e;
-        e.type = EventType::SetCursor;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::SetCursor, h);
         e.mods = currentMods();
         POINT p{};
         GetCursorPos(&p);
@@ -156,9 +155,7 @@ LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOVING: {
         auto* rc = reinterpret_cast<RECT*>(lp);
-        Event e;
-        e.type = EventType::Moving;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::Moving, h);
         e.mods = currentMods();
         e.rect = {rc->left, rc->top, rc->right, rc->bottom};
         Reply r = handle(e);
@@ -167,54 +164,40 @@ LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return LRESULT(*r);
     }
     case WM_EXITSIZEMOVE: {
-        Event e;
-        e.type = EventType::MoveEnded;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::MoveEnded, h);
         return deliver(e, h, msg, wp, lp);
     }
     case WM_KEYDOWN: {
-        Event e;
-        e.type = EventType::KeyDown;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::KeyDown, h);
         e.key = int32_t(wp);
         e.mods = currentMods();
         return deliver(e, h, msg, wp, lp);
     }
     case WM_TIMER: {
-        Event e;
-        e.type = EventType::Timer;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::Timer, h);
         e.timer = int32_t(wp);
         return deliver(e, h, msg, wp, lp);
     }
     case WM_DPICHANGED: {
         const auto* rc = reinterpret_cast<const RECT*>(lp);
-        Event e;
-        e.type = EventType::DpiChanged;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::DpiChanged, h);
         e.dpi = LOWORD(wp);
         e.rect = {rc->left, rc->top, rc->right, rc->bottom};
         return deliver(e, h, msg, wp, lp);
     }
     case WM_QUERYENDSESSION: {
-        Event e;
-        e.type = EventType::SessionEnding;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::SessionEnding, h);
         return deliver(e, h, msg, wp, lp);
     }
     case win32::kTrayMessage: {
-        Event e;
-        e.type = EventType::Tray;
-        e.window = win32::window(h);
+        Event e = windowEvent(EventType::Tray, h);
         e.message = LOWORD(lp);
         return deliver(e, h, msg, wp, lp);
     }
     default:
         // Ids from RegisterWindowMessage lie in 0xC000..0xFFFF.
         if (msg >= 0xC000 && msg <= 0xFFFF) {
-            Event e;
-            e.type = EventType::Registered;
-            e.window = win32::window(h);
+            Event e = windowEvent(EventType::Registered, h);
             e.message = msg;
             e.param = uintptr_t(lp);
             return deliver(e, h, msg, wp, lp);

@@ -44,7 +44,7 @@ std::vector<Color>& columnScratch() {
 }  // namespace
 
 void visBars(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
-    const double X = r.X, Y = r.Y, W = r.W, H = r.H;
+    const double W = r.W;
     const bool hud = th.St.ID == "hud";
     const double a = W / double(maxBars) - barGap, pitch = a + barGap, radius = std::min(a / 2, 1.5);
     const size_t n = ser.size();

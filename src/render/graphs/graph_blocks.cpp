@@ -17,7 +17,7 @@ constexpr double blockInset = 0.6;
 }  // namespace
 
 void visBlocks(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
-    const double X = r.X, Y = r.Y, W = r.W, H = r.H;
+    const double W = r.W;
     const size_t cols = W >= columnWidth ? size_t(W / columnWidth) : 0;
     if (cols == 0) return;
     // The newest column stands out: near-white, or a pale tint of the

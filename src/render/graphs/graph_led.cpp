@@ -39,7 +39,6 @@ void cellHeader(Canvas& c, const PTheme& th, const series& s, Rect band, double 
 }  // namespace
 
 void visLED(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
-    const double X = r.X, Y = r.Y, W = r.W, H = r.H;
     if (th.St.ID == "hud") return edFuel(c, th, ser, r);
     if (th.St.ID == "liberty") return libertyAmmo(c, th, ser, r);
 
@@ -88,7 +87,6 @@ void visLED(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
 }
 
 void edFuel(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
-    const double X = r.X, Y = r.Y, W = r.W, H = r.H;
     const size_t n = ser.size();
     for (size_t i = 0; i < n; ++i) {
         const series& s = ser[i];
@@ -127,7 +125,6 @@ void edFuel(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
 }
 
 void libertyAmmo(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
-    const double X = r.X, Y = r.Y, W = r.W, H = r.H;
     constexpr int rounds = 30;
     constexpr double gap = 2;
     const size_t n = ser.size();

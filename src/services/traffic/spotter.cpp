@@ -41,10 +41,7 @@ void appendPadded(std::string& out, const std::string& s, size_t width) {
 
 // The instant in the machine's time zone, as the system says it is in effect then.
 std::string localStamp(spotter::Time t) {
-    LocalTime lt;
-    lt.Unix = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
-    lt.Offset = plat::utcOffset(t);
-    const Civil c = lt.civil();
+    const Civil c = LocalTime::FromTimePoint(t, plat::utcOffset(t)).civil();
     char buf[64];  // room for any int the fields could hold
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute,
                   c.Second);
