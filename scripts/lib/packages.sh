@@ -15,7 +15,7 @@ PACKAGES=(
   dpkg-dev autoconf automake libtool xz-utils debian-archive-keyring
   # running the .exe files: Wine on a virtual X display, screenshots; the
   # desktop test reads windows (xwininfo) and the saved configuration (jq)
-  wine wine64 fonts-wine xvfb xauth imagemagick x11-utils jq
+  wine wine64 fonts-wine xvfb xauth imagemagick x11-utils xdotool jq
   # X libraries that Wine loads at run time (only recommended by libwine)
   libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
   # libraries of the native build
