@@ -22,6 +22,8 @@ PACKAGES=(
   libfreetype-dev libsodium-dev libmaxminddb-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the fuzz targets (scripts/fuzz): clang with libFuzzer and its sanitizer runtimes
+  clang libfuzzer-14-dev libclang-rt-14-dev
   # benchmark-only: the canvas and text benchmarks compare against Cairo
   libcairo2-dev
   # the tests' own HTTPS server

@@ -100,7 +100,8 @@ void readRecord(const Json& obj, R& rec, std::span<const FieldDef<R>> fields) {
     for (const auto& [key, value] : obj.items()) {
         for (const FieldDef<R>& f : fields) {
             if (!KeyEquals(key, f.Key)) continue;
-            std::visit([&](auto member) { ValueReader{value}(rec.*member); }, f.Ref);
+            const Json& v = value;  // a structured binding, which clang 14 cannot capture
+            std::visit([&](auto member) { ValueReader{v}(rec.*member); }, f.Ref);
             break;
         }
     }
