@@ -61,8 +61,15 @@ struct widget {
 struct dragState {
     enum Mode { None = 0, Move = 1, Resize = 2, Detach = 3 };
     int mode = None;
-    int64_t src = 0;  // piece id of the pressed widget
-    int64_t tgt = 0;  // Detach: piece id of the new widget following the cursor
+    int64_t src = 0;         // piece id of the pressed widget (it holds the capture)
+    int64_t tgt = 0;         // Detach: piece id of the new widget following the cursor
+    plat::Point start;       // Move, Resize: the cursor at the press (screen)
+    double startW = 0;       // Resize: the piece's size at the press (logical)
+    double startH = 0;
+    int32_t offX = 0;        // Detach: the cursor minus the new window's top-left
+    int32_t offY = 0;
+    plat::Point origin;      // Move: the window's top-left at the press
+    bool moved = false;      // Move: the cursor has passed the threshold
 };
 
 struct app {

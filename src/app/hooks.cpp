@@ -16,5 +16,3 @@ void closeSettings(app&) {}
 void renderSettings(app&) {}
 
 void onUpdateMsg(app&) {}
-
-plat::Reply widgetProc(app&, widget&, plat::Event&) { return std::nullopt; }

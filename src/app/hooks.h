@@ -1,5 +1,5 @@
-// Where the tray icon, the context menu, the settings window, the update
-// flow and the widgets' mouse handling join the application. Each of them
+// Where the tray icon, the context menu, the settings window and the
+// update flow join the application. Each of them
 // is a part of the program of its own, added after the core; until it is,
 // its entry here does nothing and shows nothing.
 #pragma once
@@ -27,6 +27,3 @@ void renderSettings(app& a);
 
 // The update tasks' notice (kUpdateMessage).
 void onUpdateMsg(app& a);
-
-// The events of a widget window; nullopt leaves them to the system.
-plat::Reply widgetProc(app& a, widget& w, plat::Event& e);

@@ -9,6 +9,9 @@
 
 #include "app/app.h"
 
+// The events of a widget window; nullopt leaves them to the system.
+plat::Reply widgetProc(app& a, widget& w, plat::Event& e);
+
 // Selects the piece; in edit mode the old and the new selection are
 // redrawn (their outline colour changes), and the settings window follows.
 void select_(app& a, int64_t id);
@@ -17,8 +20,6 @@ void select_(app& a, int64_t id);
 // at the window pixel.
 std::string editHit(const widget& w, int32_t x, int32_t y);
 
-// The piece's zoom factor: 1 without one, else clamped to [0.4, 3].
-double zoomOf(const PieceCfg& p);
 // Stores the factor in steps of 0.05 (1 is stored as no zoom) and redraws
 // when it changed. Saving is the caller's.
 void setPieceSize(app& a, widget& w, double factor);
@@ -36,6 +37,10 @@ void detachInPlace(app& a, PieceCfg& p, std::string_view part);
 // After a move in edit mode: a widget dropped onto another of the same
 // source gives it its parts and disappears. The caller saves.
 void tryRejoin(app& a, widget& w);
+
+// A move has ended with the window at its new place: the piece keeps the
+// place, may rejoin another (edit mode; `w` may then be gone), and is saved.
+void finishMove(app& a, widget& w);
 
 void dragMove(app& a);
 void dragEnd(app& a);

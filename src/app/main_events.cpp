@@ -1,6 +1,7 @@
 #include "app/main_events.h"
 
 #include "app/hooks.h"
+#include "app/interaction.h"
 #include "app/widgets.h"
 
 namespace {
