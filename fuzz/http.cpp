@@ -9,6 +9,7 @@
 // machine; only 127.0.0.1 passes the certificate check.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,6 +117,8 @@ struct Server {
         for (;;) {
             const int fd = accept(listener, nullptr, nullptr);
             if (fd < 0) continue;
+            const int one = 1;  // no waiting for acknowledgements between the small writes
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             answer(fd);
             close(fd);
         }
