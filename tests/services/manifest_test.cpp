@@ -53,7 +53,7 @@ TEST(ParseManifest, MatchesKeysWithoutCaseAndIgnoresUnknownOnes) {
     ASSERT_FALSE(ParseManifest(R"({
         "APP": "pelmar", "Version": "1.3.0", "uRl": "https://x/p.exe", "SHA256": "ab",
         "Size": 9223372036854775807, "notes": "n\u00e9", "published": null, "ADD_KEYS": ["k1", "k2"],
-        "revoke_keys": [], "Key": "id", "SIG": "s", "mirror": {"deep": [1, 2]}, "size_hint": "x"
+        "revoke_keys": [], "Key": "0123456789ab", "SIG": "s", "mirror": {"deep": [1, 2]}, "size_hint": "x"
     })", m));
     EXPECT_EQ(m.App, "pelmar");
     EXPECT_EQ(m.Version, "1.3.0");
@@ -64,7 +64,7 @@ TEST(ParseManifest, MatchesKeysWithoutCaseAndIgnoresUnknownOnes) {
     EXPECT_EQ(m.Published, "");
     EXPECT_EQ(m.AddKeys, (std::vector<std::string>{"k1", "k2"}));
     EXPECT_TRUE(m.Revoke.empty());
-    EXPECT_EQ(m.KeyID, "id");
+    EXPECT_EQ(m.KeyID, "0123456789ab");
     EXPECT_EQ(m.Sig, "s");
 }
 
@@ -103,6 +103,15 @@ TEST(ParseManifest, RefusesWhatIsNotAManifestDocument) {
         {R"({"size": true})", p + R"("size" is not a 64-bit whole number)"},
         {R"({"add_keys": "k1"})", p + R"("add_keys" is not a list of texts)"},
         {R"({"revoke_keys": ["id", 7]})", p + R"("revoke_keys" is not a list of texts)"},
+        // Fields that would make the signed form split differently.
+        {R"({"published": "2026-12-01\nx"})", p + R"("published" holds a line feed)"},
+        {R"({"version": "1.3.0\n"})", p + R"("version" holds a line feed)"},
+        {R"({"revoke_keys": ["0123456789ab,182e04d7c4bc"]})",
+         p + R"("revoke_keys" item "0123456789ab,182e04d7c4bc" holds a comma or a line feed)"},
+        {R"({"add_keys": ["\nk"]})", p + R"("add_keys" item "\nk" holds a comma or a line feed)"},
+        {R"({"add_keys": [""]})", p + R"("add_keys" has an empty item)"},
+        {R"({"revoke_keys": ["0123456789AB"]})", p + R"("revoke_keys" item "0123456789AB" is not a key id)"},
+        {R"({"key": "id"})", p + R"("key" "id" is not a key id)"},
     };
     for (const BadFeedCase& c : cases) {
         Manifest m;

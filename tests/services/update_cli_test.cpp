@@ -180,6 +180,20 @@ TEST_F(UpdateCliTest, SignRefusesWhatNoClientWouldAccept) {
         {"empty.exe", {}, "refusing to sign: update manifest is incomplete\n"},
         {"Pelmar.exe", {"--revoke", KeyID(key.Pub())}, "refusing to sign: update tries to revoke its own signing key\n"},
         {"Pelmar.exe", {"--add-key", "AAAA"}, "bad public key \"AAAA\"\n"},
+        {"Pelmar.exe", {"--published", "2025-06-01\n0123456789ab"},
+         "refusing to sign: update manifest is malformed: \"published\" holds a line feed\n"},
+        {"Pelmar.exe", {"--version", "1.3.0\n"},
+         "refusing to sign: update manifest is malformed: \"version\" holds a line feed\n"},
+        {"Pelmar.exe", {"--url", "https://example.test/a\nb"},
+         "refusing to sign: update manifest is malformed: \"url\" holds a line feed\n"},
+        {"Pelmar.exe", {"--revoke", "0123456789ab,182e04d7c4bc"},
+         "refusing to sign: update manifest is malformed: \"revoke_keys\" item \"0123456789ab,182e04d7c4bc\" "
+         "holds a comma or a line feed\n"},
+        {"Pelmar.exe", {"--revoke", "0123456789AB"},
+         "refusing to sign: update manifest is malformed: \"revoke_keys\" item \"0123456789AB\" is not a key id\n"},
+        {"Pelmar.exe", {"--add-key", EncodePub(key.Pub()) + "\n"},
+         "refusing to sign: update manifest is malformed: \"add_keys\" item \"" + EncodePub(key.Pub()) +
+             "\\n\" holds a comma or a line feed\n"},
     };
     for (const Case& c : cases) {
         CliRun r = sign("release", dir / c.Exe, c.More);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 
 #include "update_fixture.h"
 
@@ -83,6 +84,78 @@ TEST(Verify, RunsItsChecksInOrder) {
         if (c.Tamper) c.Tamper(m);
         EXPECT_EQ(m.Verify(c.With).msg, c.Want) << c.Name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A signed manifest and the same signed form split into other fields: the
+// signature fits both, so only the refusal of such fields keeps whoever
+// serves the feed from cancelling revocations or inventing key additions.
+struct ResplitCase {
+    std::string Name;
+    std::function<void(Manifest&)> Signed;
+    std::function<void(Manifest&)> Resplit;
+    std::string Want;
+};
+
+TEST(Verify, RefusesEveryManifestThatReSplitsASignedForm) {
+    const std::string a = "0123456789ab", b = "182e04d7c4bc";
+    const std::string p = "update manifest is malformed: ";
+    const ResplitCase cases[] = {
+        {"two revocations merged into one item", [&](Manifest& m) { m.Revoke = {a, b}; },
+         [&](Manifest& m) { m.Revoke = {a + "," + b}; },
+         p + "\"revoke_keys\" item \"0123456789ab,182e04d7c4bc\" holds a comma or a line feed"},
+        {"a line feed moved from the notes into the revocations",
+         [&](Manifest& m) {
+             m.Notes = "First line.\nSecond line.";
+             m.Published = "2026-12-01";
+             m.Revoke = {a, b};
+         },
+         [&](Manifest& m) {
+             m.Notes = "First line.";
+             m.Published = "Second line.";
+             m.AddKeys = {"2026-12-01"};
+             m.Revoke = {"\n" + a, b};
+         },
+         p + "\"revoke_keys\" item \"\\n0123456789ab\" holds a comma or a line feed"},
+        {"a line feed moved from the notes into the publication date",
+         [](Manifest& m) { m.Notes = "Fixes.\n2026-12-01"; m.Published = "evening"; },
+         [](Manifest& m) { m.Notes = "Fixes."; m.Published = "2026-12-01\nevening"; },
+         p + "\"published\" holds a line feed"},
+        {"no key to add read as one empty key", {}, [](Manifest& m) { m.AddKeys = {""}; },
+         p + "\"add_keys\" has an empty item"},
+        {"no revocation read as one empty id", {}, [](Manifest& m) { m.Revoke = {""}; },
+         p + "\"revoke_keys\" has an empty item"},
+    };
+    const Trust trust = TrustOf(kKey);
+    for (const ResplitCase& c : cases) {
+        const Manifest original = SignedManifest(kKey, c.Signed);
+        ASSERT_FALSE(original.Verify(trust)) << c.Name;
+        Manifest resplit = original;
+        c.Resplit(resplit);
+        ASSERT_EQ(resplit.payload(), original.payload()) << c.Name << ": the signature fits both";
+        EXPECT_EQ(resplit.Verify(trust).msg, c.Want) << c.Name;
+    }
+}
+
+TEST(Verify, KeyIdsAreTwelveLowerCaseHexDigitsOnBothSides) {
+    const std::string id = KeyID(kKey.Pub());
+    const Trust trust = TrustOf(kKey);
+    Manifest m = SignedManifest(kKey, [](Manifest& x) { x.Revoke = {"0123456789AB"}; });
+    EXPECT_EQ(m.Verify(trust).msg, "update manifest is malformed: \"revoke_keys\" item \"0123456789AB\" is not a key id");
+    m = SignedManifest(kKey, [](Manifest& x) { x.Revoke = {"0123456789a"}; });
+    EXPECT_EQ(m.Verify(trust).msg, "update manifest is malformed: \"revoke_keys\" item \"0123456789a\" is not a key id");
+
+    // The configuration's revoked ids are written by hand: any case and
+    // stray white space still revoke, what is no key id revokes nothing.
+    std::string shouting = id;
+    for (char& c : shouting) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const Trust revoked = NewTrust({{"release", kKey.Pub()}, {"backup", kOtherKey.Pub()}}, {},
+                                   {" " + shouting + "\n", "not an id", ""});
+    EXPECT_EQ(revoked.Revoked, (std::set<std::string>{id}));
+    EXPECT_EQ(SignedManifest(kKey).Verify(revoked).msg, "update is signed by a revoked key");
 }
 
 }  // namespace

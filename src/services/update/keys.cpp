@@ -10,6 +10,13 @@ std::string KeyID(const PubKey& pub) {
     return HexLower(std::string_view(reinterpret_cast<const char*>(d.data()), 6));
 }
 
+bool IsKeyID(std::string_view text) {
+    if (text.size() != 12) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 std::string EncodePub(const PubKey& pub) {
     return EncodeBase64(std::string_view(reinterpret_cast<const char*>(pub.data()), pub.size()));
 }
@@ -52,6 +59,9 @@ Trust NewTrust(const std::vector<Key>& keys, const std::vector<std::string>& ext
         PubKey pub;
         if (!DecodePub(text, pub)) t.Keys[KeyID(pub)] = pub;
     }
-    t.Revoked.insert(revoked.begin(), revoked.end());
+    for (const std::string& text : revoked) {
+        std::string id = AsciiLower(std::string(TrimSpace(text)));
+        if (IsKeyID(id)) t.Revoked.insert(std::move(id));
+    }
     return t;
 }

@@ -27,6 +27,9 @@ struct Key {
 // lower-case hexadecimal digits. Manifests name their signing key by it.
 std::string KeyID(const PubKey& pub);
 
+// True for exactly 12 lower-case hexadecimal digits, the form of a key id.
+bool IsKeyID(std::string_view text);
+
 // Padded standard Base64 of the 32 key bytes.
 std::string EncodePub(const PubKey& pub);
 
@@ -50,6 +53,9 @@ struct Trust {
 
 // The trust made of `keys`, the `extra` encoded public keys (those that do not
 // decode are skipped: a bad entry in the configuration must not stop updates
-// signed by the good ones) and the `revoked` key ids.
+// signed by the good ones) and the `revoked` key ids. A revoked id is taken
+// with white space around it dropped and in lower case, the form of KeyID,
+// so that a hand-written "0123456789AB" still revokes; a text that is then
+// no key id could never match one and is left out.
 Trust NewTrust(const std::vector<Key>& keys, const std::vector<std::string>& extra,
                const std::vector<std::string>& revoked);

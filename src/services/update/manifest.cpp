@@ -8,6 +8,8 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/num.h"
+#include "services/quote.h"
+#include "services/update/keys.h"
 #include "services/update/text.h"
 
 namespace {
@@ -82,6 +84,30 @@ std::string joinedSorted(std::vector<std::string> items) {
 
 }  // namespace
 
+std::string MalformedField(const Manifest& m) {
+    const std::pair<std::string_view, const std::string*> lines[] = {
+        {"app", &m.App}, {"version", &m.Version}, {"url", &m.URL},
+        {"sha256", &m.SHA256}, {"published", &m.Published}, {"key", &m.KeyID},
+    };
+    for (const auto& [key, text] : lines)
+        if (text->find('\n') != std::string::npos) return "\"" + std::string(key) + "\" holds a line feed";
+    const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+        {"add_keys", &m.AddKeys}, {"revoke_keys", &m.Revoke},
+    };
+    for (const auto& [key, items] : lists) {
+        for (const std::string& item : *items) {
+            // [] and [""] would both sign as an empty line.
+            if (item.empty()) return "\"" + std::string(key) + "\" has an empty item";
+            if (item.find_first_of(",\n") != std::string::npos)
+                return "\"" + std::string(key) + "\" item " + Quote(item) + " holds a comma or a line feed";
+        }
+    }
+    for (const std::string& id : m.Revoke)
+        if (!IsKeyID(id)) return "\"revoke_keys\" item " + Quote(id) + " is not a key id";
+    if (!m.KeyID.empty() && !IsKeyID(m.KeyID)) return "\"key\" " + Quote(m.KeyID) + " is not a key id";
+    return {};
+}
+
 std::string Manifest::payload() const {
     const std::string lines[] = {
         "pelmar-update-v1", App, Version, URL, AsciiLower(SHA256), FormatInt(Size), Notes, Published,
@@ -106,6 +132,7 @@ Error ParseManifest(std::string_view bytes, Manifest& out) {
         if (!f) continue;
         if (std::optional<std::string> why = readField(*f, value, m)) return {prefix + *why};
     }
+    if (std::string why = MalformedField(m); !why.empty()) return {prefix + why};
     out = std::move(m);
     return {};
 }

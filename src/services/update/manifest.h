@@ -28,6 +28,8 @@ struct Manifest {
     // "pelmar-update-v1", App, Version, URL, SHA256 in lower case, Size in
     // decimal, Notes, Published, AddKeys and Revoke (each sorted by bytes and
     // joined by ","), KeyID. Texts go in as they are: no trimming, no escaping.
+    // The form can be split back into its fields only because of what
+    // MalformedField refuses.
     std::string payload() const;
 
     // None when the manifest is for this program, complete, and signed by a
@@ -36,6 +38,7 @@ struct Manifest {
     //   "update feed is for a different app"
     //   "update has an invalid version number"
     //   "update manifest is incomplete"
+    //   "update manifest is malformed: " + MalformedField's reason
     //   "update is not signed by a trusted key" (the trust has no usable key)
     //   "update is signed by a revoked key"
     //   "update is not signed by a trusted key" (unknown key or bad signature)
@@ -43,10 +46,21 @@ struct Manifest {
     Error Verify(const Trust& trust) const;
 };
 
+// Why the signed form of `m` could be read as that of another manifest, or
+// the empty text when it cannot. Only the notes may hold line feeds (every
+// other field is a line of its own); a list item may hold neither a comma nor
+// a line feed and may not be empty (the items are joined by commas); every
+// key id, the signing key's and the revoked ones, is exactly 12 lower-case
+// hexadecimal digits, the form KeyID gives, so that comparing ids is
+// comparing texts. A missing signing key id is not malformed: such a
+// manifest is simply not signed by a trusted key.
+std::string MalformedField(const Manifest& m);
+
 // The manifest in a JSON document. Keys match without regard to case, keys
 // of no field are ignored, and null counts as absent. Anything else that is
-// not a JSON object with fields of the right types is
-// "update feed unreadable: " followed by what is wrong.
+// not a JSON object with fields of the right types, or a manifest that
+// MalformedField refuses, is "update feed unreadable: " followed by what is
+// wrong.
 Error ParseManifest(std::string_view bytes, Manifest& out);
 
 // The JSON document of a manifest, keys in the order above; the key lists

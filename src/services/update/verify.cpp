@@ -9,6 +9,9 @@ Error Manifest::Verify(const Trust& trust) const {
     if (App != "pelmar") return {"update feed is for a different app"};
     if (!parseVer(Version)) return {"update has an invalid version number"};
     if (SHA256.size() != 64 || Size <= 0 || !URL.starts_with("https://")) return {"update manifest is incomplete"};
+    // Fields that would let the signed form be split differently make one
+    // signature fit several manifests.
+    if (std::string why = MalformedField(*this); !why.empty()) return {"update manifest is malformed: " + why};
     if (trust.Usable() == 0) return {"update is not signed by a trusted key"};
     // A revoked key is named as such even when its signature is good, so
     // that a publisher sees why a release signed with an old key is refused.
