@@ -116,6 +116,16 @@ TEST_F(CheckTest, ReportsAnUnreachableSite) {
     EXPECT_FALSE(r.Offer);
 }
 
+TEST_F(CheckTest, FetchesNoFeedOverPlainHttp) {
+    server.Serve("/latest.json", feed(SignedManifest(kKey)));
+    std::string plain = server.URL("/latest.json");
+    plain.replace(0, 5, "http");
+    CheckResult r = Check(client, plain, "1.2.1", TrustOf(kKey));
+    EXPECT_EQ(r.Err.msg, "couldn't reach the update site: not an https address \"" + plain + "\"");
+    EXPECT_FALSE(r.Offer);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(CheckTest, TheDeadlineEndsAServerThatStalls) {
     TestReply silent = feed(SignedManifest(kKey));
     silent.HangBeforeHead = true;

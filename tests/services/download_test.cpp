@@ -115,6 +115,16 @@ TEST_F(DownloadTest, TheDeadlineEndsABodyThatNeverEnds) {
     EXPECT_FALSE(targetExists());
 }
 
+TEST_F(DownloadTest, FetchesNothingOverPlainHttp) {
+    const std::string exe = exeBytes(100);
+    server.Serve("/Pelmar.exe", TestReply::Ok(exe));
+    Manifest m = manifestFor(exe);
+    m.URL.replace(0, 5, "http");
+    EXPECT_EQ(download(m).msg, "download failed: not an https address \"" + m.URL + "\"");
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(targetExists());
+}
+
 TEST_F(DownloadTest, ReportsAServerItCannotReachOrTrust) {
     const std::string exe = exeBytes(100);
     Manifest m = manifestFor(exe);

@@ -9,6 +9,11 @@ std::string_view HttpResponse::Header(std::string_view name) const {
     return {};
 }
 
+bool IsHttpsURL(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    return url.size() >= scheme.size() && KeyEquals(url.substr(0, scheme.size()), scheme);
+}
+
 namespace {
 
 struct Reason {

@@ -1,6 +1,8 @@
-// The HTTP client the services use: GET over HTTPS with certificate and
-// host-name checks always on, redirects followed, one deadline for the whole
-// exchange, and the body handed over in pieces as it arrives.
+// The HTTP client the services use: GET over HTTPS only, with certificate
+// and host-name checks always on, redirects followed (to https addresses
+// only), one deadline for the whole exchange, and the body handed over in
+// pieces as it arrives. Behind a proxy only the server's own answers count:
+// the proxy's reply to the tunnel request is never taken for the server's.
 //
 // HttpClient::Get is implemented once per target and chosen at link time:
 // http_curl.cpp (libcurl) for the native build, WinHTTP in the Windows program.
@@ -43,6 +45,9 @@ struct HttpResponse {
     std::string_view Header(std::string_view name) const;
 };
 
+// True when the address's scheme is https (in any case).
+bool IsHttpsURL(std::string_view url);
+
 // "404 Not Found": the code and the reason phrase the server sent, or, when
 // it sent none (as HTTP/2 never does), the standard one for the code.
 std::string HttpStatusLine(int status, std::string_view reason);
@@ -60,11 +65,13 @@ struct HttpClient {
     // turned off.
     std::string ExtraCAFile;
 
-    // GETs req.URL (http or https only, also for redirects), following up to
-    // 10 redirects. The error is the transport's: when `head` was not called,
-    // the server was not reached or did not answer (DNS, connection, TLS,
-    // certificate, deadline, too many redirects); when it was, reading the
-    // body failed (the connection broke, the body ended short of its
-    // announced length, the deadline passed).
+    // GETs req.URL, following up to 10 redirects. Only https addresses are
+    // fetched: any other is refused ("not an https address %q") and so is a
+    // redirect to one, before it is followed ("refused a redirect to a
+    // non-https address %q"). The error is the transport's: when `head` was
+    // not called, the server was not reached or did not answer (DNS,
+    // connection, proxy, TLS, certificate, deadline, too many redirects);
+    // when it was, reading the body failed (the connection broke, the body
+    // ended short of its announced length, the deadline passed).
     Error Get(const HttpRequest& req, const HeadFn& head, const BodyFn& body) const;
 };

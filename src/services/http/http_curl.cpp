@@ -3,7 +3,9 @@
 // Redirects are followed here rather than by libcurl, so that the head handed
 // to the caller is always the final response's and arrives as soon as that
 // head is complete: an error before it is a failure to reach the server, an
-// error after it a failure while reading the body.
+// error after it a failure while reading the body. Following them here is
+// also where a redirect away from https is refused, before anything is sent
+// there.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -142,8 +144,12 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
     if (!c) return {"out of memory"};
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    // A proxy's reply to CONNECT ("200 Connection established", or its own
+    // 407 page) must never reach onHeader, which would take it for the
+    // server's head; a refused tunnel is then a transport error.
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // Replaces the default bundle file only: the built-in CA directory (the
@@ -155,6 +161,7 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
 
+    if (!IsHttpsURL(req.URL)) return {"not an https address " + Quote(req.URL)};
     std::string url = req.URL;
     for (int redirects = 0;; ++redirects) {
         Hop hop{head, body};
@@ -167,7 +174,10 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
         if (hop.Stopped) return {};
         if (!hop.RedirectTo.empty()) {
             if (redirects == kMaxRedirects) return {"stopped after " + FormatInt(kMaxRedirects) + " redirects"};
-            if (!resolve(url, hop.RedirectTo, url)) return {"bad redirect location " + Quote(hop.RedirectTo)};
+            std::string next;
+            if (!resolve(url, hop.RedirectTo, next)) return {"bad redirect location " + Quote(hop.RedirectTo)};
+            if (!IsHttpsURL(next)) return {"refused a redirect to a non-https address " + Quote(next)};
+            url = std::move(next);
             continue;
         }
         if (rc != CURLE_OK) return {errbuf[0] ? errbuf : curl_easy_strerror(rc)};

@@ -4,9 +4,11 @@
 // system's own following is off), so the head handed to the caller is the
 // final response's; an error before it is a failure to reach the server, an
 // error after it a failure while reading the body. Certificates are checked
-// against the system's store (WinHTTP's default; never turned off). One
-// difference on purpose: a redirect is followed only to an https address,
-// so an encrypted exchange can never be steered onto plain http.
+// against the system's store (WinHTTP's default; never turned off). Only
+// https addresses are fetched, and a redirect is followed only to one, so
+// an exchange can never be steered onto plain http. Behind a proxy, its
+// 407 (credentials wanted) is the proxy's answer, not the server's: it is
+// a failure to reach the server, never a head for the caller.
 //
 // The deadline bounds the whole exchange: every blocking call gets the time
 // that is left as its time-out, and the body read checks it between pieces.
@@ -173,13 +175,6 @@ bool resolve(const std::string& base, const std::string& location, std::string& 
     return true;
 }
 
-bool hasScheme(const std::string& url, std::string_view scheme) {
-    if (url.size() <= scheme.size() + 3) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (char c = url[i]; (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != scheme[i]) return false;
-    return url.compare(scheme.size(), 3, "://") == 0;
-}
-
 HINTERNET openSession() {
     // Automatic proxy (the system's settings) since Windows 8.1; before it
     // the proxy configured for WinHTTP.
@@ -203,9 +198,9 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
     for (const HttpHeader& h : req.Headers) headers += h.Name + ": " + h.Value + "\r\n";
     const std::wstring wheaders = wide(headers);
 
+    if (!IsHttpsURL(req.URL)) return {"not an https address " + Quote(req.URL)};
     std::string url = req.URL;
     for (int redirects = 0;; ++redirects) {
-        if (!hasScheme(url, "http") && !hasScheme(url, "https")) return {"not an http or https address " + Quote(url)};
         const std::wstring wurl = wide(url);
         URL_COMPONENTS uc{};
         uc.dwStructSize = sizeof uc;
@@ -218,12 +213,12 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
         std::wstring path(uc.lpszUrlPath, uc.dwUrlPathLength);
         path.append(uc.lpszExtraInfo, uc.dwExtraInfoLength);
         if (path.empty()) path = L"/";
-        const bool tls = uc.nScheme == INTERNET_SCHEME_HTTPS;
+        if (uc.nScheme != INTERNET_SCHEME_HTTPS) return {"not an https address " + Quote(url)};
 
         Handle conn(WinHttpConnect(session.h, host.c_str(), uc.nPort, 0));
         if (!conn.h) return lastError("connect");
         Handle r(WinHttpOpenRequest(conn.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                    WINHTTP_DEFAULT_ACCEPT_TYPES, tls ? WINHTTP_FLAG_SECURE : 0));
+                                    WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
         if (!r.h) return lastError("request");
         if (!armTimeouts(r.h, req.By) ||
             !WinHttpSendRequest(r.h, wheaders.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : wheaders.c_str(),
@@ -236,11 +231,12 @@ Error HttpClient::Get(const HttpRequest& req, const HeadFn& head, const BodyFn& 
             if (redirects == kMaxRedirects) return {"stopped after " + FormatInt(kMaxRedirects) + " redirects"};
             std::string next;
             if (!resolve(url, std::string(location), next)) return {"bad redirect location " + Quote(location)};
-            if (!hasScheme(next, "https")) return {"refused a redirect to a non-https address " + Quote(next)};
+            if (!IsHttpsURL(next)) return {"refused a redirect to a non-https address " + Quote(next)};
             url = std::move(next);
             continue;
         }
         if (resp.Status == 0) return {"the server sent no response"};
+        if (resp.Status == 407) return {"the proxy refused the connection: " + resp.StatusLine};
         if (!head(resp)) return {};
 
         // A body cut short without an error from the system still fails

@@ -1,10 +1,15 @@
 #include <algorithm>
 
+#include "services/quote.h"
 #include "services/update/client.h"
 #include "services/update/version.h"
 
 CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, const Trust& trust,
                   Deadline by) {
+    // Refused here too, not only by the transport: a feed is what decides
+    // which program runs next.
+    if (!IsHttpsURL(feedURL))
+        return {std::nullopt, {"couldn't reach the update site: not an https address " + Quote(feedURL)}};
     HttpRequest req;
     req.URL = std::string(feedURL);
     req.Headers = {{"User-Agent", "Pelmar/" + std::string(current)}, {"Cache-Control", "no-cache"}};

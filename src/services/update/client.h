@@ -27,11 +27,12 @@ struct CheckResult {
     Error Err;
 };
 
-// Fetches the feed and returns the manifest it holds when that manifest is
-// valid, verified against `trust` and newer than `current`; nothing (and no
-// error) when the program is up to date. `by` can only shorten the check's own
-// time limit. Errors:
-//   "couldn't reach the update site: " + the transport's error
+// Fetches the feed (an https address) and returns the manifest it holds when
+// that manifest is valid, verified against `trust` and newer than `current`;
+// nothing (and no error) when the program is up to date. `by` can only
+// shorten the check's own time limit. Errors:
+//   "couldn't reach the update site: " + the transport's error (also
+//       "not an https address %q" for any other feed address)
 //   "update site answered " + the status line, for any status but 200
 //   the transport's error as it is, when reading the feed fails
 //   "update site returned a web page instead of the feed (blocked or challenged?)"
@@ -42,13 +43,14 @@ CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_
 // Called with the fraction of the download received so far (0..1).
 using ProgressFn = std::function<void(double)>;
 
-// Downloads m.URL into `target`, streaming it to disk while it is hashed, and
+// Downloads m.URL (an https address) into `target`, streaming it to disk while it is hashed, and
 // keeps the file only when it is exactly m.Size bytes with the SHA-256
 // m.SHA256 and has reached the disk. On any error the target is deleted, so no
 // partial or unverified file is left there. `progress` (may be empty) is
 // called after each written piece. `by` can only shorten the download's own
 // time limit. Errors:
-//   "download failed: " + the transport's error, or + the status line
+//   "download failed: " + the transport's error, or + the status line (also
+//       "not an https address %q" for any other address)
 //   "download is larger than the signed size", as soon as it is
 //   "download is N bytes, expected M"
 //   "download doesn't match the signed checksum"

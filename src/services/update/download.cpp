@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/num.h"
 #include "platform/platform.h"
+#include "services/quote.h"
 #include "services/update/client.h"
 #include "services/update/text.h"
 
@@ -20,6 +21,9 @@ Error fileError(std::string_view op, const std::string& path) {
 
 Error Download(const HttpClient& http, const Manifest& m, const std::string& target, const ProgressFn& progress,
                Deadline by) {
+    // The installer runs whatever is at the target: refused here too, not
+    // only by the transport.
+    if (!IsHttpsURL(m.URL)) return {"download failed: not an https address " + Quote(m.URL)};
     HttpRequest req;
     req.URL = m.URL;
     req.Headers = {{"User-Agent", "Pelmar-updater"}};
