@@ -100,19 +100,35 @@ TEST_F(DownloadTest, RefusesEveryBodyThatIsNotExactlyTheSignedOneAndLeavesNoFile
         progress.clear();
         EXPECT_EQ(download(m, std::chrono::seconds(5)).msg, c.Want) << c.Name;
         EXPECT_FALSE(targetExists()) << c.Name;
+        EXPECT_FALSE(std::filesystem::exists(target + ".part")) << c.Name;
         for (double f : progress) EXPECT_LE(f, 1.0) << c.Name;
     }
 }
 
-TEST_F(DownloadTest, TheDeadlineEndsABodyThatNeverEnds) {
+TEST_F(DownloadTest, AStalledDownloadNeverReachesTheFinalName) {
     const std::string exe = exeBytes(5000);
     TestReply endless = TestReply::Ok(exe.substr(0, 100));
     endless.ContentLength = exe.size();
     endless.HangAfterBody = true;
     server.Serve("/Pelmar.exe", endless);
-    Error err = download(manifestFor(exe), std::chrono::seconds(2));
+    bool seenDuring = false;
+    Error err = Download(client, manifestFor(exe), target, [&](double) { seenDuring |= targetExists(); },
+                         steady_clock::now() + std::chrono::seconds(2));
     EXPECT_TRUE(err.msg.starts_with("download interrupted: Operation timed out")) << err.msg;
+    EXPECT_FALSE(seenDuring) << "a process killed now would leave a part of the file at the final name";
     EXPECT_FALSE(targetExists());
+    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+TEST_F(DownloadTest, WritesNothingThroughALinkPlantedAtItsTemporaryName) {
+    const std::string exe = exeBytes(1000);
+    server.Serve("/Pelmar.exe", TestReply::Ok(exe));
+    WriteAll(dir / "victim", "precious");
+    std::filesystem::create_symlink(dir / "victim", target + ".part");
+    ASSERT_FALSE(download(manifestFor(exe)));
+    EXPECT_EQ(ReadAll(dir / "victim"), "precious");
+    EXPECT_EQ(ReadAll(target), exe);
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
 }
 
 TEST_F(DownloadTest, FetchesNothingOverPlainHttp) {
@@ -146,7 +162,7 @@ TEST_F(DownloadTest, ReportsATargetThatCannotBeCreated) {
     server.Serve("/Pelmar.exe", TestReply::Ok(exe));
     target = dir / "no-such-folder/Pelmar.exe.download";
     Error err = download(manifestFor(exe));
-    EXPECT_EQ(err.msg, "create " + target + ": No such file or directory");
+    EXPECT_EQ(err.msg, "create " + target + ".part: No such file or directory");
     EXPECT_FALSE(targetExists());
 }
 

@@ -43,18 +43,20 @@ CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_
 // Called with the fraction of the download received so far (0..1).
 using ProgressFn = std::function<void(double)>;
 
-// Downloads m.URL (an https address) into `target`, streaming it to disk while it is hashed, and
-// keeps the file only when it is exactly m.Size bytes with the SHA-256
-// m.SHA256 and has reached the disk. On any error the target is deleted, so no
-// partial or unverified file is left there. `progress` (may be empty) is
-// called after each written piece. `by` can only shorten the download's own
-// time limit. Errors:
+// Downloads m.URL (an https address) into `target`, streaming it to disk
+// while it is hashed. The body is written to target + ".part", created anew
+// and exclusively, and renamed to `target` only when it is exactly m.Size
+// bytes with the SHA-256 m.SHA256 and has reached the disk. On any error the
+// ".part" file and the target are deleted, so no partial or unverified file
+// is left at either name. `progress` (may be empty) is called after each
+// written piece. `by` can only shorten the download's own time limit.
+// Errors:
 //   "download failed: " + the transport's error, or + the status line (also
 //       "not an https address %q" for any other address)
 //   "download is larger than the signed size", as soon as it is
 //   "download is N bytes, expected M"
 //   "download doesn't match the signed checksum"
 //   "download interrupted: " + the transport's error while reading
-//   file errors (creating, writing, flushing the target) as they are
+//   file errors (creating, writing, flushing, renaming) as they are
 Error Download(const HttpClient& http, const Manifest& m, const std::string& target, const ProgressFn& progress,
                Deadline by = kNoDeadline);

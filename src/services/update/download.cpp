@@ -1,23 +1,13 @@
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/files.h"
 #include "core/num.h"
 #include "platform/platform.h"
+#include "services/new_file.h"
 #include "services/quote.h"
 #include "services/update/client.h"
 #include "services/update/text.h"
-
-namespace {
-
-Error fileError(std::string_view op, const std::string& path) {
-    return {std::string(op) + " " + path + ": " + std::strerror(errno)};
-}
-
-}  // namespace
 
 Error Download(const HttpClient& http, const Manifest& m, const std::string& target, const ProgressFn& progress,
                Deadline by) {
@@ -29,9 +19,14 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
     req.Headers = {{"User-Agent", "Pelmar-updater"}};
     req.By = std::min(by, std::chrono::steady_clock::now() + kDownloadTimeLimit);
 
+    // The body goes to a file of its own and reaches the target's name only
+    // once it is complete, verified and on the disk: a stalled, killed or
+    // refused download never leaves a part of itself there.
+    const std::string part = target + ".part";
     HttpResponse resp;
     bool gotHead = false;
-    std::ofstream file;
+    NewFile file;
+    bool created = false;
     int64_t total = 0;
     Sha256 hash;
     Error stop;  // the reason this side ended the transfer
@@ -41,8 +36,8 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
             resp = r;
             gotHead = true;
             if (r.Status != 200) return false;
-            file.open(PathFromUtf8(target), std::ios::binary | std::ios::trunc);
-            if (!file) stop = fileError("create", target);
+            stop = file.Create(part);
+            created = file.IsOpen();
             return !stop;
         },
         [&](std::string_view chunk) {
@@ -52,9 +47,8 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
                 return false;
             }
             hash.update(chunk);
-            file.write(chunk.data(), std::streamsize(chunk.size()));
-            if (!file) {
-                stop = fileError("write", target);
+            if (Error werr = file.Write(chunk)) {
+                stop = werr;
                 return false;
             }
             if (progress) progress(double(total) / double(m.Size));
@@ -66,20 +60,21 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
         if (!gotHead) return {"download failed: " + err.msg};
         if (resp.Status != 200) return {"download failed: " + resp.StatusLine};
         if (err) return {"download interrupted: " + err.msg};
-        file.close();
-        if (!file) return fileError("write", target);
+        if (Error cerr = file.Close()) return cerr;
         if (total != m.Size) {
             return {"download is " + FormatInt(total) + " bytes, expected " + FormatInt(m.Size)};
         }
         if (HexLower(hash.finish()) != AsciiLower(m.SHA256)) return {"download doesn't match the signed checksum"};
-        if (!plat::flushFile(target)) return {"sync " + target + ": the download could not be put on the disk"};
+        if (!plat::flushFile(part)) return {"sync " + part + ": the download could not be put on the disk"};
+        if (std::string rerr = plat::replaceFile(part, target); !rerr.empty()) return {rerr};
         return {};
     }();
-    if (file.is_open()) file.close();
     if (result) {
-        // Also a file an earlier, broken attempt left there: nothing but a
-        // verified download may stay at the target.
+        (void)file.Close();
         std::error_code ec;
+        if (created) std::filesystem::remove(PathFromUtf8(part), ec);
+        // Nor may a file an earlier attempt left at the target pass for this
+        // one's: after a failure nothing is there.
         std::filesystem::remove(PathFromUtf8(target), ec);
     }
     return result;
