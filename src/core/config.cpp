@@ -36,6 +36,7 @@ const FieldDef<Config> configFields[] = {
     {"update_revoked", &Config::UpdRevoked, true},
     {"update_feed", &Config::UpdFeed, true},
     {"update_installed", &Config::UpdJustInstalled, true},
+    {"update_seen", &Config::UpdSeen, true},
     {"pieces", &Config::Pieces},
     {"next_id", &Config::NextID},
 };

@@ -76,6 +76,9 @@ struct Config {
     std::vector<std::string> UpdRevoked;
     std::string UpdFeed;
     std::string UpdJustInstalled;
+    // The newest version a verified feed has offered: a check refuses a feed
+    // offering an older one, so an old signed feed cannot be served forever.
+    std::string UpdSeen;
     // Absent (nullopt) until a file or the migration supplies the list; an
     // empty list is a user who removed every widget and stays empty.
     std::optional<std::vector<std::shared_ptr<PieceCfg>>> Pieces;

@@ -54,7 +54,7 @@ TEST(ConfigFormat, OmittedWhenEmptyKeys) {
     c.Widgets->clear();
     std::string s = encode(c);
     for (const char* key : {"\"widgets\"", "\"update_keys\"", "\"update_revoked\"", "\"update_feed\"",
-                            "\"update_installed\""})
+                            "\"update_installed\"", "\"update_seen\""})
         EXPECT_EQ(s.find(key), std::string::npos) << key;
     EXPECT_NE(s.find("\"adapter\": \"\""), std::string::npos);  // not an omitted key
 

@@ -17,8 +17,8 @@ TestReply feed(const Manifest& m, std::string contentType = "application/json") 
 class CheckTest : public testing::Test {
 protected:
     CheckResult check(const std::string& path, std::string_view current = "1.2.1",
-                      steady_clock::duration limit = std::chrono::seconds(10)) {
-        return Check(client, server.URL(path), current, TrustOf(kKey), steady_clock::now() + limit);
+                      steady_clock::duration limit = std::chrono::seconds(10), std::string_view seen = "") {
+        return Check(client, server.URL(path), current, seen, TrustOf(kKey), steady_clock::now() + limit);
     }
 
     TestHttpsServer server;
@@ -105,13 +105,13 @@ TEST_F(CheckTest, FollowsARedirectToTheFeed) {
 
 TEST_F(CheckTest, ReportsAnUnreachableSite) {
     const std::string prefix = "couldn't reach the update site: ";
-    CheckResult r = Check(client, "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/latest.json", "1.2.1",
+    CheckResult r = Check(client, "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/latest.json", "1.2.1", "",
                           TrustOf(kKey), steady_clock::now() + std::chrono::seconds(10));
     EXPECT_TRUE(r.Err.msg.starts_with(prefix)) << r.Err.msg;
     EXPECT_GT(r.Err.msg.size(), prefix.size());
 
     server.Serve("/latest.json", feed(SignedManifest(kKey)));
-    r = Check(HttpClient{}, server.URL("/latest.json"), "1.2.1", TrustOf(kKey));
+    r = Check(HttpClient{}, server.URL("/latest.json"), "1.2.1", "", TrustOf(kKey));
     EXPECT_TRUE(r.Err.msg.starts_with(prefix + "SSL certificate problem: ")) << r.Err.msg;
     EXPECT_FALSE(r.Offer);
 }
@@ -120,10 +120,37 @@ TEST_F(CheckTest, FetchesNoFeedOverPlainHttp) {
     server.Serve("/latest.json", feed(SignedManifest(kKey)));
     std::string plain = server.URL("/latest.json");
     plain.replace(0, 5, "http");
-    CheckResult r = Check(client, plain, "1.2.1", TrustOf(kKey));
+    CheckResult r = Check(client, plain, "1.2.1", "", TrustOf(kKey));
     EXPECT_EQ(r.Err.msg, "couldn't reach the update site: not an https address \"" + plain + "\"");
     EXPECT_FALSE(r.Offer);
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// An old feed, validly signed, replayed after a newer one was seen.
+TEST_F(CheckTest, RefusesAFeedOlderThanOneSeenBefore) {
+    server.Serve("/latest.json", feed(SignedManifest(kKey)));  // offers 1.3.0
+    struct Case {
+        std::string Seen, Current, WantErr, WantSeen;
+        bool WantOffer;
+    };
+    const Case cases[] = {
+        {"", "1.2.1", "", "1.3.0", true},
+        {"1.2.9", "1.2.1", "", "1.3.0", true},
+        {"1.3.0", "1.2.1", "", "1.3.0", true},
+        {"1.3.0", "1.3.0", "", "1.3.0", false},
+        {"1.4.0", "1.2.1", "update feed offers 1.3.0, older than the 1.4.0 it offered before", "", false},
+        {"1.4.0", "1.4.0", "update feed offers 1.3.0, older than the 1.4.0 it offered before", "", false},
+    };
+    for (const Case& c : cases) {
+        CheckResult r = check("/latest.json", c.Current, std::chrono::seconds(10), c.Seen);
+        EXPECT_EQ(r.Err.msg, c.WantErr) << c.Seen << " " << c.Current;
+        EXPECT_EQ(r.Offer.has_value(), c.WantOffer) << c.Seen << " " << c.Current;
+        EXPECT_EQ(r.Seen, c.WantSeen) << c.Seen << " " << c.Current;
+    }
+    // Only a verified feed moves what was seen: a forged higher version
+    // must not lock out the real releases.
+    server.Serve("/latest.json", feed(SignedManifest(TestKey(9), [](Manifest& m) { m.Version = "99.0.0"; })));
+    EXPECT_EQ(check("/latest.json").Seen, "");
 }
 
 TEST_F(CheckTest, TheDeadlineEndsAServerThatStalls) {

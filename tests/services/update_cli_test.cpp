@@ -219,7 +219,7 @@ TEST_F(UpdateCliTest, ARoundTripFromKeygenToAVerifiedDownload) {
     std::vector<Key> keys;
     ASSERT_FALSE(ParseKeys(ReadAll(dir / "release.keys"), keys));
     const Trust trust = NewTrust(keys, {}, {});
-    CheckResult found = Check(client, server.URL("/pelmar/latest.json"), "1.2.1", trust);
+    CheckResult found = Check(client, server.URL("/pelmar/latest.json"), "1.2.1", "", trust);
     ASSERT_FALSE(found.Err) << found.Err.msg;
     ASSERT_TRUE(found.Offer);
     EXPECT_EQ(found.Offer->Notes, "Signed by the tool.");

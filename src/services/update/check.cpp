@@ -4,8 +4,8 @@
 #include "services/update/client.h"
 #include "services/update/version.h"
 
-CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, const Trust& trust,
-                  Deadline by) {
+CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, std::string_view seen,
+                  const Trust& trust, Deadline by) {
     // Refused here too, not only by the transport: a feed is what decides
     // which program runs next.
     if (!IsHttpsURL(feedURL))
@@ -39,6 +39,11 @@ CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_
     Manifest m;
     if (Error perr = ParseManifest(feed, m)) return {std::nullopt, perr};
     if (Error verr = m.Verify(trust)) return {std::nullopt, verr};
-    if (!Newer(m.Version, current)) return {};
-    return {std::move(m), {}};
+    if (Newer(seen, m.Version)) {
+        return {std::nullopt,
+                {"update feed offers " + m.Version + ", older than the " + std::string(seen) + " it offered before"}};
+    }
+    std::string offered = m.Version;
+    if (!Newer(m.Version, current)) return {std::nullopt, {}, std::move(offered)};
+    return {std::move(m), {}, std::move(offered)};
 }

@@ -25,20 +25,28 @@ inline constexpr std::chrono::minutes kDownloadTimeLimit{15};
 struct CheckResult {
     std::optional<Manifest> Offer;  // a verified build newer than the running one
     Error Err;
+    // The version the verified feed offered, when it was not older than
+    // `seen`: the caller keeps it as `seen` for its next check. Empty when no
+    // feed verified.
+    std::string Seen;
 };
 
 // Fetches the feed (an https address) and returns the manifest it holds when
 // that manifest is valid, verified against `trust` and newer than `current`;
-// nothing (and no error) when the program is up to date. `by` can only
-// shorten the check's own time limit. Errors:
+// nothing (and no error) when the program is up to date. `seen` is the
+// newest version a verified feed offered before (empty: none): a feed that
+// offers an older one is refused, so an old feed, validly signed, cannot be
+// replayed to hold the program back or to steer it to an older build.
+// `by` can only shorten the check's own time limit. Errors:
 //   "couldn't reach the update site: " + the transport's error (also
 //       "not an https address %q" for any other feed address)
 //   "update site answered " + the status line, for any status but 200
 //   the transport's error as it is, when reading the feed fails
 //   "update site returned a web page instead of the feed (blocked or challenged?)"
 //   ParseManifest's and Manifest::Verify's errors
-CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, const Trust& trust,
-                  Deadline by = kNoDeadline);
+//   "update feed offers %s, older than the %s it offered before"
+CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, std::string_view seen,
+                  const Trust& trust, Deadline by = kNoDeadline);
 
 // Called with the fraction of the download received so far (0..1).
 using ProgressFn = std::function<void(double)>;
