@@ -18,6 +18,7 @@
 #include "flags.h"
 #include "gfx/canvas/png.h"
 #include "gfx/fonts/load_fonts.h"
+#include "platform/platform.h"
 #include "render/map/geo_anim.h"
 #include "render/piece/piece.h"
 
@@ -87,7 +88,7 @@ int cmdRender(const Args& args) {
 
     DataSet data;
     if (Error err = ReadFile(dataPath, bytes)) return fail(err.msg);
-    if (Error err = ReadDataJson(bytes, data)) return fail(dataPath + ": " + err.msg);
+    if (Error err = ReadDataJson(bytes, data, plat::utcOffset)) return fail(dataPath + ": " + err.msg);
     if (!std::isnan(frame)) data.D.Anim = frame;
 
     const double scale = hasScale ? scaleArg : scaleFor(*piece, hasDpi ? dpi : 96, cfg);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/data_set/data_set.h"
 #include "core/json_read.h"
@@ -32,30 +33,63 @@ Error readNumber(const Json& v, std::string_view key, double& out) {
     return {};
 }
 
+// A number written with a fraction ("500000000000.0", "1e3") whose value is
+// whole and below 2^53, where every whole number is exact as a double: it
+// reads as the whole number it spells. Larger ones may already have been
+// rounded to a neighbour, so they must be written as integers.
+std::optional<double> wholeFloat(const Json& v) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!v.is_number_float()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!(std::fabs(d) < kExact) || d != std::trunc(d)) return std::nullopt;
+    return d;
+}
+
 Error readInt(const Json& v, std::string_view key, int& out) {
     constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    const bool fits = v.is_number_unsigned()  ? v.get<uint64_t>() <= uint64_t(hi)
-                      : v.is_number_integer() ? v.get<int64_t>() >= lo && v.get<int64_t>() <= hi
-                                              : false;
-    if (!fits) return wrong(key, "a whole number");
-    out = int(v.get<int64_t>());
+    if (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t(hi)) {
+        out = int(v.get<uint64_t>());
+    } else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi) {
+        out = int(v.get<int64_t>());
+    } else if (std::optional<double> d = wholeFloat(v); d && *d >= lo && *d <= hi) {
+        out = int(*d);
+    } else {
+        return wrong(key, "a whole number");
+    }
     return {};
 }
 
 Error readBytes(const Json& v, std::string_view key, uint64_t& out) {
-    if (!v.is_number_unsigned()) return wrong(key, "a whole number of bytes, 0 or more");
-    out = v.get<uint64_t>();
+    if (v.is_number_unsigned()) {
+        out = v.get<uint64_t>();
+    } else if (std::optional<double> d = wholeFloat(v); d && *d >= 0) {
+        out = uint64_t(*d);
+    } else {
+        return wrong(key, "a whole number of bytes, 0 or more");
+    }
     return {};
 }
 
 Error readHist(const Json& v, std::string_view key, Hist& out) {
     if (!v.is_array()) return wrong(key, "an array of numbers");
     out.V.clear();
-    for (const Json& e : v) {
-        if (!e.is_number()) return wrong(key, "an array of numbers");
-        out.append(e.get<double>());
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return wrong(std::string(key) + "[" + std::to_string(i) + "]", "a number");
+        out.append(v[i].get<double>());
     }
     return {};
+}
+
+// The UTC offset in `zone` of a wall-clock reading, given as its fields
+// counted in seconds since 1970 as if at UTC. The zone is asked at the
+// instant the reading would be at the offset in effect at `civil` itself;
+// only near a change of offset can that differ, and asking once more at the
+// instant found settles it.
+int32_t localOffset(int64_t civil, const UtcOffsetAt& zone) {
+    using namespace std::chrono;
+    const auto at = [](int64_t unix) { return system_clock::time_point(seconds(unix)); };
+    const int32_t first = zone(at(civil));
+    return zone(at(civil - first));
 }
 
 // Digits [from, from + n) of s as a number; false when they are not all digits.
@@ -69,8 +103,9 @@ bool digits(std::string_view s, size_t from, size_t n, int& out) {
     return true;
 }
 
-// "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)".
-bool parseTime(std::string_view s, LocalTime& out) {
+// "YYYY-MM-DDTHH:MM:SS[.fraction][Z|+HH:MM|-HH:MM]"; without an offset the
+// time is the machine's local time, with the offset `zone` says is in effect then.
+bool parseTime(std::string_view s, const UtcOffsetAt& zone, LocalTime& out) {
     int y, mo, d, h, mi, sec;
     if (!digits(s, 0, 4, y) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
         !digits(s, 8, 2, d) || s[10] != 'T' || !digits(s, 11, 2, h) || s[13] != ':' || !digits(s, 14, 2, mi) ||
@@ -87,9 +122,11 @@ bool parseTime(std::string_view s, LocalTime& out) {
         for (; n < 9; ++n) nano *= 10;
     }
     int32_t offset = 0;
-    if (i < s.size() && s[i] == 'Z') {
+    if (i == s.size()) {
+        offset = localOffset(LocalTime::FromCivil(y, mo, d, h, mi, sec, 0, 0).Unix, zone);
+    } else if (s[i] == 'Z') {
         ++i;
-    } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    } else if (s[i] == '+' || s[i] == '-') {
         int oh, om;
         if (!digits(s, i + 1, 2, oh) || i + 3 >= s.size() || s[i + 3] != ':' || !digits(s, i + 4, 2, om) ||
             oh > 18 || om > 59)
@@ -104,9 +141,9 @@ bool parseTime(std::string_view s, LocalTime& out) {
     return true;
 }
 
-Error readTime(const Json& v, std::string_view key, LocalTime& out) {
-    if (!v.is_string() || !parseTime(v.get_ref<const std::string&>(), out))
-        return wrong(key, "a local time like \"2026-03-14T15:09:26.5+01:00\"");
+Error readTime(const Json& v, std::string_view key, const UtcOffsetAt& zone, LocalTime& out) {
+    if (!v.is_string() || !parseTime(v.get_ref<const std::string&>(), zone, out))
+        return wrong(key, "a time like \"2026-03-14T15:09:26.5+01:00\" or, in local time, \"2026-03-14T15:09:26.5\"");
     return {};
 }
 
@@ -163,7 +200,13 @@ Error readUptime(const Json& v, std::string_view key, std::chrono::milliseconds&
     return {};
 }
 
-using Reader = Error (*)(const Json&, std::string_view, DataSet&);
+// What the field readers write into, and the time zone of local times.
+struct Target {
+    DataSet& s;
+    const UtcOffsetAt& zone;
+};
+
+using Reader = Error (*)(const Json&, std::string_view, Target&);
 
 struct Field {
     std::string_view Key;
@@ -171,10 +214,12 @@ struct Field {
 };
 
 #define FIELD(key, reader, member) \
-    {key, [](const Json& v, std::string_view k, DataSet& s) { return reader(v, k, member); }}
+    {key, [](const Json& v, std::string_view k, Target& t) { DataSet& s = t.s; return reader(v, k, member); }}
+#define TIME_FIELD(key, member) \
+    {key, [](const Json& v, std::string_view k, Target& t) { return readTime(v, k, t.zone, t.s.member); }}
 
 const Field fields[] = {
-    FIELD("now", readTime, s.D.Now),
+    TIME_FIELD("now", D.Now),
     FIELD("clock24", readBool, s.D.Clock24),
     FIELD("secs", readBool, s.D.Secs),
     FIELD("net_bits", readBool, s.D.NetBits),
@@ -200,9 +245,10 @@ const Field fields[] = {
     FIELD("ping_lan_name", readText, s.D.PingLANName),
     FIELD("ping_net_name", readText, s.D.PingNetName),
     FIELD("uptime", readUptime, s.D.Uptime),
-    FIELD("boot", readTime, s.D.Boot),
+    TIME_FIELD("boot", D.Boot),
     {"home",
-     [](const Json& v, std::string_view k, DataSet& s) -> Error {
+     [](const Json& v, std::string_view k, Target& t) -> Error {
+         DataSet& s = t.s;
          if (v.is_null()) {
              s.D.Home.reset();
              return {};
@@ -212,11 +258,12 @@ const Field fields[] = {
          s.D.Home = home;
          return {};
      }},
-    {"dests", [](const Json& v, std::string_view k, DataSet& s) { return readList(v, k, s.D.Dests, readPoint); }},
-    {"drives", [](const Json& v, std::string_view k, DataSet& s) { return readList(v, k, s.D.Drives, readDrive); }},
+    {"dests", [](const Json& v, std::string_view k, Target& t) { return readList(v, k, t.s.D.Dests, readPoint); }},
+    {"drives", [](const Json& v, std::string_view k, Target& t) { return readList(v, k, t.s.D.Drives, readDrive); }},
 };
 
 #undef FIELD
+#undef TIME_FIELD
 
 }  // namespace
 
@@ -232,7 +279,7 @@ void DataSet::link() {
     D.PingNet = PingNet.V;
 }
 
-Error ReadDataJson(std::string_view bytes, DataSet& out) {
+Error ReadDataJson(std::string_view bytes, DataSet& out, const UtcOffsetAt& localZone) {
     std::optional<Json> doc = ParseJson(bytes);
     if (!doc) return {"not a JSON document"};
     if (!doc->is_object()) return {"expected a JSON object of data fields"};
@@ -241,7 +288,8 @@ Error ReadDataJson(std::string_view bytes, DataSet& out) {
         for (const Field& candidate : fields)
             if (candidate.Key == key) f = &candidate;
         if (!f) return {"unknown key \"" + key + "\""};
-        if (Error err = f->Read(value, key, out)) return err;
+        Target t{out, localZone};
+        if (Error err = f->Read(value, key, t)) return err;
     }
     out.link();
     return {};

@@ -2,9 +2,23 @@
 
 #include "core/data_set/data_set.h"
 
+namespace {
+
+using std::chrono::system_clock;
+
+// Central European time in 2026: +01:00, and +02:00 from 2026-03-29 01:00 UTC.
+int32_t cet(system_clock::time_point t) {
+    constexpr int64_t summer = 1774746000;  // 2026-03-29T01:00:00Z
+    return system_clock::to_time_t(t) >= summer ? 7200 : 3600;
+}
+
+Error read(std::string_view json, DataSet& s) { return ReadDataJson(json, s, cet); }
+
+}  // namespace
+
 TEST(DataJson, ReadsEveryField) {
     DataSet s;
-    Error err = ReadDataJson(R"({
+    Error err = read(R"({
       "now": "2027-01-01T00:00:05.25-05:30", "boot": "2026-12-31T23:00:00Z",
       "clock24": true, "secs": true, "net_bits": true, "galactic": true, "week_mon": true,
       "cpu": [1, 2.5], "ram": [3], "gpu": [], "down": [1e6], "up": [2e3], "disk_r": [5], "disk_w": [6],
@@ -51,7 +65,7 @@ TEST(DataJson, MissingKeysLeaveZeroValuesAndLongHistoriesKeepTheNewest) {
     DataSet s;
     std::string cpu = "[";
     for (int i = 0; i < 100; ++i) cpu += (i ? "," : "") + std::to_string(i);
-    ASSERT_FALSE(ReadDataJson("{\"cpu\": " + cpu + "]}", s));
+    ASSERT_FALSE(read("{\"cpu\": " + cpu + "]}", s));
     ASSERT_EQ(s.D.CPU.size(), 90u);
     EXPECT_EQ(s.D.CPU.front(), 10);
     EXPECT_EQ(s.D.CPU.back(), 99);
@@ -61,7 +75,7 @@ TEST(DataJson, MissingKeysLeaveZeroValuesAndLongHistoriesKeepTheNewest) {
     EXPECT_EQ(s.D.Uptime.count(), 0);
 
     DataSet empty;
-    ASSERT_FALSE(ReadDataJson("{}", empty));
+    ASSERT_FALSE(read("{}", empty));
     EXPECT_TRUE(empty.D.Drives.empty());
 }
 
@@ -74,10 +88,14 @@ TEST(DataJson, BadInputNamesTheKey) {
         {"{\"cpu\": [1,", "not a JSON document"},
         {"[1, 2]", "object"},
         {"{\"cpu\": \"high\"}", "\"cpu\""},
-        {"{\"cpu\": [1, \"2\"]}", "\"cpu\""},
-        {"{\"cpu\": [1, null]}", "\"cpu\""},
+        {"{\"cpu\": [1, \"2\"]}", "\"cpu[1]\""},
+        {"{\"cpu\": [1, null]}", "\"cpu[1]\""},
         {"{\"clock24\": 1}", "\"clock24\""},
         {"{\"conns\": 1.5}", "\"conns\""},
+        {"{\"conns\": 2147483648.0}", "\"conns\""},
+        {"{\"drives\": [{\"total\": 1e300}]}", "\"drives[0].total\""},
+        {"{\"drives\": [{\"total\": -1.0}]}", "\"drives[0].total\""},
+        {"{\"drives\": [{\"total\": 9007199254740993.0}]}", "\"drives[0].total\""},
         {"{\"conns\": 3000000000}", "\"conns\""},
         {"{\"flagged\": 18446744073709551615}", "\"flagged\""},
         {"{\"uptime\": -1}", "\"uptime\""},
@@ -90,7 +108,8 @@ TEST(DataJson, BadInputNamesTheKey) {
         {"{\"CPU\": [1]}", "\"CPU\""},
         {"{\"temperature\": 40}", "\"temperature\""},
         {"{\"now\": \"2026-03-14 15:09:26+01:00\"}", "\"now\""},
-        {"{\"now\": \"2026-03-14T15:09:26\"}", "\"now\""},
+        {"{\"now\": \"2026-03-14T15:09\"}", "\"now\""},
+        {"{\"now\": \"2026-03-14T15:09:26.\"}", "\"now\""},
         {"{\"now\": \"2026-02-29T15:09:26Z\"}", "\"now\""},
         {"{\"now\": \"2026-13-01T15:09:26Z\"}", "\"now\""},
         {"{\"now\": \"2026-03-14T24:00:00Z\"}", "\"now\""},
@@ -101,10 +120,48 @@ TEST(DataJson, BadInputNamesTheKey) {
     };
     for (const Case& c : cases) {
         DataSet s;
-        Error err = ReadDataJson(c.json, s);
+        Error err = read(c.json, s);
         EXPECT_TRUE(err) << c.json;
         EXPECT_NE(err.msg.find(c.mentions), std::string::npos) << c.json << " -> " << err.msg;
     }
+}
+
+TEST(DataJson, WholeNumbersWithAZeroFraction) {
+    DataSet s;
+    Error err = read(R"({"conns": 12.0, "flagged": 1e2,
+      "drives": [{"total": 500000000000.0, "free": 0.0}, {"total": -0.0, "free": 9007199254740991.0}]})",
+                     s);
+    ASSERT_FALSE(err) << err.msg;
+    EXPECT_EQ(s.D.Conns, 12);
+    EXPECT_EQ(s.D.Flagged, 100);
+    ASSERT_EQ(s.D.Drives.size(), 2u);
+    EXPECT_EQ(s.D.Drives[0].Total, 500000000000u);
+    EXPECT_EQ(s.D.Drives[1].Total, 0u);
+    EXPECT_EQ(s.D.Drives[1].Free, 9007199254740991u);
+}
+
+TEST(DataJson, TimesWithoutAnOffsetAreLocal) {
+    // Each side of the switch to summer time, where the zone's offset changes.
+    struct Case {
+        const char* time;
+        int64_t unix;
+        int32_t offset;
+    } cases[] = {
+        {"2026-03-14T15:09:26", 1773497366, 3600},
+        {"2026-03-29T01:30:00", 1774744200, 3600},
+        {"2026-03-29T03:30:00", 1774747800, 7200},
+        {"2026-07-01T12:00:00.5", 1782900000, 7200},
+    };
+    for (const Case& c : cases) {
+        DataSet s;
+        ASSERT_FALSE(read(std::string("{\"now\": \"") + c.time + "\"}", s)) << c.time;
+        EXPECT_EQ(s.D.Now.Unix, c.unix) << c.time;
+        EXPECT_EQ(s.D.Now.Offset, c.offset) << c.time;
+    }
+    DataSet s;
+    ASSERT_FALSE(read(R"({"boot": "2026-07-01T12:00:00.5"})", s));
+    EXPECT_EQ(s.D.Boot.Nano, 500000000);
+    EXPECT_EQ(s.D.Boot.civil().Hour, 12);
 }
 
 TEST(DemoData, FullHistoriesAtAFixedInstant) {
