@@ -230,6 +230,53 @@ TEST_F(GeoDownload, FailuresKeepTheOldFileAndLeaveNoPart) {
     }
 }
 
+TEST_F(GeoDownload, OnlyADatabaseWithinItsBoundsReplacesTheOldOne) {
+    std::string path = svc.dbPath();
+    WriteAll(path, "old database");
+    struct Case {
+        const char* name;
+        std::string body;
+        uint64_t maxGzip, maxDb;
+        const char* wantErr;  // a part of the error
+    } cases[] = {
+        {"gzip of plain text", gzip("just some text, no database\n"), 1 << 20, 1 << 20, "not a location database"},
+        {"inflates past the bound", gzip(std::string(3 << 20, '\0')), 1 << 20, 2 << 20,
+         "the database inflates past 2097152 bytes"},
+        {"compressed body past the bound", gzip(city), 1000, 1ull << 30, "the download passes 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        svc.maxGzipBytes = c.maxGzip;
+        svc.maxDbBytes = c.maxDb;
+        for (const char* month : {"2027-03", "2027-02"})
+            srv.Serve(std::string("/free/dbip-city-lite-") + month + ".mmdb.gz", TestReply::Ok(c.body));
+        Error err = svc.downloadDB(path);
+        EXPECT_NE(err.msg.find(c.wantErr), std::string::npos) << c.name << ": " << err.msg;
+        EXPECT_EQ(ReadAll(path), "old database") << c.name;
+        EXPECT_FALSE(fs::exists(path + ".part")) << c.name;
+    }
+}
+
+TEST_F(GeoDownload, WritesNothingThroughALinkPlantedAtThePartName) {
+    std::string path = svc.dbPath();
+    WriteAll(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", path + ".part");
+    srv.Serve("/free/dbip-city-lite-2027-03.mmdb.gz", TestReply::Ok(gzip(city)));
+    ASSERT_FALSE(svc.downloadDB(path));
+    EXPECT_EQ(ReadAll(dir / "victim"), "precious");
+    EXPECT_EQ(ReadAll(path), city);
+}
+
+TEST_F(GeoDownload, AnUnreadableDatabaseIsStaleHoweverYoung) {
+    WriteAll(svc.dbPath(), "this is not a database");
+    srv.Serve("/free/dbip-city-lite-2027-03.mmdb.gz", TestReply::Ok(gzip(city)));
+    srv.Serve("/", TestReply::Ok(kBoxford, "text/plain"));
+    svc.start();
+    for (int i = 0; i < 500 && !svc.snapshot(geoSvc::Time{}, nullptr).home; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(svc.snapshot(geoSvc::Time{}, nullptr).status, "");
+    svc.stop();
+    EXPECT_EQ(ReadAll(svc.dbPath()), city);
+}
+
 TEST_F(GeoDownload, StartupTaskOpensTheDatabaseAndFindsHome) {
     srv.Serve("/free/dbip-city-lite-2027-03.mmdb.gz", TestReply::Ok(gzip(city)));
     srv.Serve("/", TestReply::Ok(std::string("  ") + kBoxford + "\n", "text/plain"));

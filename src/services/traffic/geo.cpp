@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include <zlib.h>
@@ -11,6 +10,7 @@
 #include "core/files.h"
 #include "core/localtime.h"
 #include "core/num.h"
+#include "services/new_file.h"
 #include "platform/platform.h"
 #include "services/traffic/spotter.h"
 #include "services/traffic/tcp_table.h"
@@ -38,10 +38,11 @@ std::string trimmed(std::string_view s) {
 
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + FormatInt(v); }
 
-// Inflates a gzip stream chunk by chunk into a file.
+// Inflates a gzip stream chunk by chunk into a file, refusing to write more
+// than `limit` bytes: a small download must not fill the disk.
 class GunzipToFile {
 public:
-    explicit GunzipToFile(std::ofstream& out) : out_(out) {
+    GunzipToFile(NewFile& out, uint64_t limit) : out_(out), limit_(limit) {
         if (inflateInit2(&z_, 16 + MAX_WBITS) != Z_OK) err_ = "gzip: cannot start the decoder";
     }
     ~GunzipToFile() { inflateEnd(&z_); }
@@ -57,8 +58,10 @@ public:
             int rc = inflate(&z_, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                 return fail(std::string("gzip: ") + (z_.msg ? z_.msg : "corrupt data"));
-            out_.write(reinterpret_cast<const char*>(buf_), std::streamsize(sizeof buf_ - z_.avail_out));
-            if (!out_) return fail("write: the database file could not be written");
+            const size_t n = sizeof buf_ - z_.avail_out;
+            written_ += n;
+            if (written_ > limit_) return fail("the database inflates past " + FormatInt(int64_t(limit_)) + " bytes");
+            if (Error err = out_.Write(std::string_view(reinterpret_cast<const char*>(buf_), n))) return fail(err.msg);
             if (rc == Z_STREAM_END) done_ = true;
             if (rc == Z_BUF_ERROR) break;
         }
@@ -78,10 +81,24 @@ private:
     }
     z_stream z_{};
     Bytef buf_[64 * 1024];
-    std::ofstream& out_;
+    NewFile& out_;
+    uint64_t limit_;
+    uint64_t written_ = 0;
     bool done_ = false;
     std::string err_;
 };
+
+// The database at `path`, opened and probed; nothing when it cannot be read.
+std::unique_ptr<GeoDB> openChecked(const std::string& path, Error& err) {
+    std::unique_ptr<GeoDB> db = GeoDB::Open(path, err);
+    if (db) {
+        if (Error probe = db->Probe()) {
+            err = {path + ": " + probe.msg};
+            db.reset();
+        }
+    }
+    return db;
+}
 
 }  // namespace
 
@@ -113,16 +130,18 @@ void geoSvc::init() {
 
     fs::file_time_type mod = fs::last_write_time(file, ec);
     const bool existed = !ec;
-    const bool stale = !existed || fs::file_time_type::clock::now() - mod > kStale;
-    if (stale) {
+    Error err;
+    std::unique_ptr<GeoDB> opened;
+    // A database that cannot be read is as good as none, however young.
+    if (existed && fs::file_time_type::clock::now() - mod <= kStale) opened = openChecked(path, err);
+    if (!opened) {
         setStatus(std::string(kGeoDownloading));
-        if (Error err = downloadDB(path); err && !existed) {
+        if (Error derr = downloadDB(path); derr && !existed) {
             setStatus(std::string(kGeoUnavailable));
             return;
         }
+        opened = openChecked(path, err);
     }
-    Error err;
-    std::unique_ptr<GeoDB> opened = GeoDB::Open(path, err);
     if (!opened) {
         setStatus(std::string(kGeoUnreadable));
         return;
@@ -157,55 +176,70 @@ Error geoSvc::downloadDB(const std::string& path) {
     const int months[2][2] = {{y, m}, {m == 1 ? y - 1 : y, m == 1 ? 12 : m - 1}};
 
     const std::string part = path + ".part";
+    auto dropPart = [&] {
+        std::error_code ec;
+        fs::remove(PathFromUtf8(part), ec);
+    };
     Error last;
     for (const auto& ym : months) {
         std::string year = FormatInt(ym[0]);
         while (year.size() < 4) year.insert(0, "0");
         const std::string url = "https://" + dbHost + "/free/dbip-city-lite-" + year + "-" + twoDigits(ym[1]) + ".mmdb.gz";
-
-        std::ofstream out;
-        std::unique_ptr<GunzipToFile> gz;
-        std::string statusErr;
-        HttpRequest req{url, {}, std::chrono::steady_clock::now() + kDownloadTimeout};
-        Error err = http.Get(
-            req,
-            [&](const HttpResponse& head) {
-                if (head.Status != 200) {
-                    statusErr = url + ": " + head.StatusLine;
-                    return false;
-                }
-                out.open(PathFromUtf8(part), std::ios::binary | std::ios::trunc);
-                if (!out) {
-                    statusErr = "open " + part + ": the file could not be created";
-                    return false;
-                }
-                gz = std::make_unique<GunzipToFile>(out);
-                return true;
-            },
-            [&](std::string_view chunk) { return gz->feed(chunk); });
-
-        std::string copyErr;
-        if (!statusErr.empty()) {
-            copyErr = statusErr;
-        } else if (err) {
-            copyErr = err.msg;
-        } else if (gz) {
-            copyErr = gz->error().empty() ? gz->finish() : gz->error();
+        if (Error err = fetchDB(url, part)) {
+            dropPart();
+            last = err;
+            continue;
         }
-        if (out.is_open()) {
-            out.close();
-            if (copyErr.empty() && !out) copyErr = "write " + part + ": the file could not be written";
+        // Only a file that reads as a database replaces the one in use.
+        Error openErr;
+        if (!openChecked(part, openErr)) {
+            dropPart();
+            last = {url + ": not a location database: " + openErr.msg};
+            continue;
         }
-        if (copyErr.empty() && !plat::flushFile(part)) copyErr = "sync " + part + ": the file could not be put on the disk";
-        if (copyErr.empty()) {
-            if (std::string err = plat::replaceFile(part, path); !err.empty()) return {err};
-            return {};
-        }
-        std::error_code ec;
-        if (gz) fs::remove(PathFromUtf8(part), ec);
-        last = {copyErr};
+        std::string err = plat::flushFile(part) ? plat::replaceFile(part, path)
+                                                : "sync " + part + ": the file could not be put on the disk";
+        if (err.empty()) return {};
+        dropPart();
+        return {err};
     }
     return last;
+}
+
+Error geoSvc::fetchDB(const std::string& url, const std::string& part) {
+    NewFile out;
+    std::unique_ptr<GunzipToFile> gz;
+    std::string stop;  // why this side ended the transfer
+    uint64_t received = 0;
+    HttpRequest req{url, {}, std::chrono::steady_clock::now() + kDownloadTimeout};
+    Error err = http.Get(
+        req,
+        [&](const HttpResponse& head) {
+            if (head.Status != 200) {
+                stop = url + ": " + head.StatusLine;
+                return false;
+            }
+            if (Error cerr = out.Create(part)) {
+                stop = cerr.msg;
+                return false;
+            }
+            gz = std::make_unique<GunzipToFile>(out, maxDbBytes);
+            return true;
+        },
+        [&](std::string_view chunk) {
+            received += chunk.size();
+            if (received > maxGzipBytes) {
+                stop = url + ": the download passes " + FormatInt(int64_t(maxGzipBytes)) + " bytes";
+                return false;
+            }
+            return gz->feed(chunk);
+        });
+    Error closed = out.Close();
+    if (!stop.empty()) return {stop};
+    if (err) return err;
+    if (!gz) return {url + ": no answer"};
+    if (std::string gzErr = gz->error().empty() ? gz->finish() : gz->error(); !gzErr.empty()) return {gzErr};
+    return closed;
 }
 
 std::optional<GeoPoint> geoSvc::lookupHome() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,10 @@ struct geoSvc {
     std::string dbHost = "download.db-ip.com";     // the database vendor's download service
     std::string echoHost = "api.ipify.org";        // answers with the caller's public address
     HttpClient http;
+    // Bounds of a database download, the compressed body and the file it
+    // inflates to, with room for the city database to grow a few times over.
+    uint64_t maxGzipBytes = 256ull << 20;
+    uint64_t maxDbBytes = 512ull << 20;
     std::function<Time()> now = [] { return plat::now(); };  // tests move time by hand
 
     std::mutex mu;
@@ -58,6 +63,10 @@ struct geoSvc {
     void start();
     void setStatus(const std::string& text);
     void init();
+    // This month's database, else last month's, into path + ".part": kept
+    // only when it stays within the bounds, reads as a database and has
+    // reached the disk, then renamed over `path`. The ".part" file never
+    // outlives a failure.
     Error downloadDB(const std::string& path);
     std::optional<GeoPoint> lookupHome();
     std::optional<GeoPoint> lookupLocked(const IPAddr& ip);
@@ -69,6 +78,8 @@ struct geoSvc {
     std::string dbPath() const;
 
 private:
+    // One month's file, inflated into `part`.
+    Error fetchDB(const std::string& url, const std::string& part);
     task task_;  // runs init
 };
 

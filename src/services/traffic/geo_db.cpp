@@ -49,9 +49,9 @@ std::optional<double> numberAt(MMDB_entry_s entry, const char* const* path) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<GeoPoint> GeoDB::Lookup(const IPAddr& ip) const {
+// The search for the address's record; mmdbErr tells a failed search from
+// an address without a record.
+MMDB_lookup_result_s find(MMDB_s& db, const IPAddr& ip, int& mmdbErr) {
     sockaddr_storage ss{};
     if (IsIPv4(ip)) {
         auto* sa = reinterpret_cast<sockaddr_in*>(&ss);
@@ -62,8 +62,29 @@ std::optional<GeoPoint> GeoDB::Lookup(const IPAddr& ip) const {
         sa->sin6_family = AF_INET6;
         std::memcpy(&sa->sin6_addr, ip.data(), 16);
     }
+    mmdbErr = MMDB_SUCCESS;
+    return MMDB_lookup_sockaddr(&db, reinterpret_cast<const sockaddr*>(&ss), &mmdbErr);
+}
+
+}  // namespace
+
+Error GeoDB::Probe() const {
+    // Any public address: a full database has a record for each, so the
+    // record's data is read too.
     int mmdbErr = MMDB_SUCCESS;
-    MMDB_lookup_result_s res = MMDB_lookup_sockaddr(&impl_->db, reinterpret_cast<const sockaddr*>(&ss), &mmdbErr);
+    MMDB_lookup_result_s res = find(impl_->db, *ParseIP("81.2.69.142"), mmdbErr);
+    if (mmdbErr != MMDB_SUCCESS) return {std::string("lookup: ") + MMDB_strerror(mmdbErr)};
+    if (!res.found_entry) return {};
+    MMDB_entry_data_list_s* list = nullptr;
+    const int rc = MMDB_get_entry_data_list(&res.entry, &list);
+    MMDB_free_entry_data_list(list);
+    if (rc != MMDB_SUCCESS) return {std::string("record: ") + MMDB_strerror(rc)};
+    return {};
+}
+
+std::optional<GeoPoint> GeoDB::Lookup(const IPAddr& ip) const {
+    int mmdbErr = MMDB_SUCCESS;
+    MMDB_lookup_result_s res = find(impl_->db, ip, mmdbErr);
     if (mmdbErr != MMDB_SUCCESS || !res.found_entry) return std::nullopt;
 
     static const char* const latPath[] = {"location", "latitude", nullptr};

@@ -24,6 +24,11 @@ public:
     // record, the record is damaged, or both coordinates are exactly 0.
     std::optional<GeoPoint> Lookup(const IPAddr& ip) const;
 
+    // One lookup through the search tree and a full read of the record it
+    // finds: an error when either fails, as it does for a file that opens
+    // but is damaged. Run on a download before it may replace the database.
+    Error Probe() const;
+
 private:
     GeoDB() = default;
     struct Impl;
