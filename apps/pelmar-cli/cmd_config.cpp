@@ -14,8 +14,10 @@ int cmdConfig(const Args& args) {
         std::fputs("usage: pelmar-cli config IN OUT\n", stderr);
         return 2;
     }
-    Config cfg = LoadConfig(args[0]);
-    if (Error err = SaveConfig(cfg, args[1])) {
+    // As the program loads it: a file that does not parse is kept aside.
+    LoadedConfig in = LoadConfigFile(args[0]);
+    if (!in.Note.empty()) std::fprintf(stderr, "%s\n", in.Note.c_str());
+    if (Error err = SaveConfig(in.Cfg, args[1])) {
         std::fprintf(stderr, "%s\n", err.msg.c_str());
         return 1;
     }

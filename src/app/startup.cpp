@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "gfx/fonts/load_fonts.h"
 #include "render/piece/series.h"
+#include "services/config_file.h"
 #include "services/traffic/geo.h"
 #include "services/sampling/system_info.h"
 
@@ -58,7 +59,9 @@ std::unique_ptr<app> newApp(const std::vector<std::string>& args) {
     a->cfgDir = joinPath(cfgBase, "Pelmar");
     a->cacheDir = joinPath(cacheBase, "Pelmar");
     a->cfgPath = joinPath(a->cfgDir, "config.json");
-    a->cfg = LoadConfig(a->cfgPath);
+    LoadedConfig loaded = LoadConfigFile(a->cfgPath);
+    if (!loaded.Note.empty()) logLine(loaded.Note);
+    a->cfg = std::move(loaded.Cfg);
     a->geo = std::make_unique<geoSvc>();
     a->geo->dir = a->cacheDir;
 

@@ -98,3 +98,7 @@ inline constexpr std::string_view kDefaultPingHost = "1.1.1.1";
 Config LoadConfig(const std::string& path);
 // The same from bytes already in memory.
 Config ConfigFromBytes(std::string_view bytes, bool fileRead);
+// Whether the bytes are a configuration document at all (one JSON object).
+// Anything else, a hand edit with a stray comma or a file cut short, loads
+// as the defaults.
+bool IsConfigDocument(std::string_view bytes);

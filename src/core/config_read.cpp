@@ -121,6 +121,11 @@ Config ConfigFromBytes(std::string_view bytes, bool fileRead) {
     return c;
 }
 
+bool IsConfigDocument(std::string_view bytes) {
+    std::optional<Json> doc = ParseJson(bytes);
+    return doc && doc->is_object();
+}
+
 Config LoadConfig(const std::string& path) {
     std::string bytes;
     bool ok = !ReadFile(path, bytes);

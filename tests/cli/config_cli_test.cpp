@@ -76,3 +76,19 @@ TEST(PiecesCli, BadArgumentsAreUsageErrors) {
         EXPECT_NE(r.out.find("usage"), std::string::npos) << args;
     }
 }
+
+TEST_F(ConfigCli, KeepsAMalformedInputAsideAsTheProgramDoes) {
+    const std::string in = (dir / "config.json").string(), out = (dir / "out.json").string();
+    const std::string bad = "{\"hue\": 5,}";  // one stray comma of a hand edit
+    {
+        std::FILE* f = std::fopen(in.c_str(), "wb");
+        std::fputs(bad.c_str(), f);
+        std::fclose(f);
+    }
+    RunResult r = runCli("config '" + in + "' '" + out + "'", true);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, in + " is not a valid configuration: kept as " + in + ".bad, using the defaults\n");
+    EXPECT_FALSE(fs::exists(in));
+    EXPECT_EQ(slurp(in + ".bad"), bad);
+    EXPECT_EQ(slurp(out), slurp(data + "first_run.json"));
+}

@@ -109,3 +109,94 @@ TEST_F(ConfigSave, TemporaryFileIsOnTheDiskBeforeItReplacesTheOldOne) {
     EXPECT_EQ(plat::fake::calls(),
               (std::vector<std::string>{"flushFile " + path + ".tmp", "replaceFile " + path + ".tmp " + path}));
 }
+
+TEST_F(ConfigSave, WritesNothingThroughALinkPlantedAtTheTemporaryName) {
+    fs::create_directories(dir);
+    const fs::path path = dir / "config.json";
+    std::ofstream(dir / "victim") << "precious";
+    fs::create_symlink(dir / "victim", path.string() + ".tmp");
+    Config c = ConfigFromBytes("", false);
+    c.Hue = 99;
+    ASSERT_FALSE(SaveConfig(c, path.string()));
+    EXPECT_EQ(read(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(LoadConfig(path.string()).Hue, 99);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".tmp")));
+}
+
+TEST_F(ConfigSave, KeepsThePermissionsOfTheFileItReplaces) {
+    fs::create_directories(dir);
+    const fs::path path = dir / "config.json";
+    std::ofstream(path) << "{}";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_FALSE(SaveConfig(ConfigFromBytes("", false), path.string()));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A configuration kept elsewhere and linked in: the link stays, the file
+// behind it gets the new content.
+TEST_F(ConfigSave, AConfigurationThatIsALinkKeepsItsLink) {
+    fs::create_directories(dir / "dotfiles");
+    const fs::path real = dir / "dotfiles" / "pelmar.json", path = dir / "config.json";
+    std::ofstream(real) << "{\"hue\": 5}";
+    fs::create_symlink(fs::path("dotfiles") / "pelmar.json", path);
+    Config c = LoadConfig(path.string());
+    c.Hue = 99;
+    ASSERT_FALSE(SaveConfig(c, path.string()));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(LoadConfig(real.string()).Hue, 99);
+    EXPECT_FALSE(fs::exists(real.string() + ".tmp"));
+}
+
+TEST_F(ConfigSave, AMalformedConfigurationIsKeptAsideBeforeTheDefaultsReplaceIt) {
+    fs::create_directories(dir);
+    const fs::path path = dir / "config.json";
+    const std::string p = path.string();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool keptAside;
+    } cases[] = {
+        {"stray comma", "{\"hue\": 5, \"pieces\": [],}", true},
+        {"cut short", "{\"hue\": 5, \"pie", true},
+        {"empty", "", true},
+        {"not an object", "[1, 2]", true},
+        {"a value of the wrong type is no reason", "{\"hue\": \"red\", \"pieces\": []}", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(p + ".bad");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        LoadedConfig loaded = LoadConfigFile(p);
+        ASSERT_FALSE(SaveConfig(loaded.Cfg, p)) << c.name;
+        EXPECT_EQ(fs::exists(p + ".bad"), c.keptAside) << c.name;
+        if (c.keptAside) {
+            EXPECT_EQ(read(p + ".bad"), c.bytes) << c.name;
+            EXPECT_EQ(loaded.Note, p + " is not a valid configuration: kept as " + p + ".bad, using the defaults");
+            EXPECT_EQ(loaded.Cfg.Pieces->size(), 6u) << c.name << ": the defaults";
+        } else {
+            EXPECT_EQ(loaded.Note, "") << c.name;
+        }
+    }
+
+    // One copy is kept, the newest.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "older,";
+    LoadConfigFile(p);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "newer,";
+    LoadConfigFile(p);
+    EXPECT_EQ(read(p + ".bad"), "newer,");
+
+    EXPECT_EQ(LoadConfigFile((dir / "missing.json").string()).Note, "");
+    EXPECT_FALSE(fs::exists(dir / "missing.json.bad"));
+}
+
+TEST_F(ConfigSave, AMalformedConfigurationBehindALinkIsKeptAsideBehindIt) {
+    fs::create_directories(dir / "dotfiles");
+    const fs::path real = dir / "dotfiles" / "pelmar.json", path = dir / "config.json";
+    std::ofstream(real) << "{\"hue\": 5,}";
+    fs::create_symlink(real, path);
+    LoadedConfig loaded = LoadConfigFile(path.string());
+    EXPECT_EQ(read(real.string() + ".bad"), "{\"hue\": 5,}");
+    ASSERT_FALSE(SaveConfig(loaded.Cfg, path.string()));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(LoadConfig(real.string()).Hue, 27);
+}
