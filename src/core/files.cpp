@@ -22,7 +22,14 @@ static Error ioError(std::string_view op, const std::string& path, int err) {
 Error ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) return ioError("open", path, errno);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // What the library throws for a read the system refuses (a folder
+        // at the path, for one) is a read error like any other.
+        return ioError("read", path, errno ? errno : EIO);
+    }
     if (in.bad()) return ioError("read", path, errno);
     out = std::move(bytes);
     return {};

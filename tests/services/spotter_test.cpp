@@ -184,6 +184,24 @@ TEST_F(Spotter, WatchlistReloadsWhenChangedAndIsRestoredWhenDeleted) {
     EXPECT_EQ(bytes, DefaultWatchlistFile());
 }
 
+TEST_F(Spotter, AnUnreadableWatchlistKeepsTheLastGoodListUntilItReadsAgain) {
+    spotter& s = make();
+    ASSERT_EQ(s.wl->Len(), 2u);
+    fs::path file = dir / "cfg" / "watchlist.txt";
+    fs::remove(file);
+    fs::create_directories(file);  // there, and not readable as a file
+    s.reloadWatchlist();
+    EXPECT_EQ(s.wl->Len(), 2u);
+    EXPECT_EQ(s.wl->Match("a.example.org").first, "tracker");
+    EXPECT_TRUE(fs::is_directory(file)) << "not replaced by the default";
+
+    fs::remove(file);
+    std::ofstream(file) << "telemetry other.example\n";
+    fs::last_write_time(file, fs::last_write_time(file) + 1s);
+    s.reloadWatchlist();
+    EXPECT_EQ(s.wl->Len(), 1u);
+}
+
 TEST_F(Spotter, HealthTexts) {
     plat::fake::state().dnsAvailable = false;
     EXPECT_EQ(make().health(), "DNS cache API missing: flagging off");

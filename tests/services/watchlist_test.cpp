@@ -89,8 +89,9 @@ TEST(Watchlist, MissingFileIsWrittenWithCrLf) {
     fs::path dir = fs::temp_directory_path() / "pelmar-watchlist-default";
     fs::remove_all(dir);
     std::string path = (dir / "sub" / "watchlist.txt").string();
-    Watchlist wl = LoadWatchlist(path);
-    EXPECT_EQ(wl.Len(), 40u);
+    std::optional<Watchlist> wl = LoadWatchlist(path);
+    ASSERT_TRUE(wl);
+    EXPECT_EQ(wl->Len(), 40u);
     std::string bytes;
     ASSERT_FALSE(ReadFile(path, bytes));
     EXPECT_EQ(bytes, DefaultWatchlistFile());
@@ -98,6 +99,16 @@ TEST(Watchlist, MissingFileIsWrittenWithCrLf) {
     EXPECT_EQ(bytes.find("\n"), bytes.find("\r\n") + 1);
 
     std::ofstream(path, std::ios::binary) << "tracker mine.example\r\n";
-    EXPECT_EQ(LoadWatchlist(path).Len(), 1u);  // an existing file is never rewritten
+    EXPECT_EQ(LoadWatchlist(path)->Len(), 1u);  // an existing file is never rewritten
+    fs::remove_all(dir);
+}
+
+TEST(Watchlist, AFileThatCannotBeReadIsNeitherReplacedNorTakenAsEmpty) {
+    fs::path dir = fs::temp_directory_path() / "pelmar-watchlist-unreadable";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "watchlist.txt");  // there, but no file to read
+    EXPECT_FALSE(LoadWatchlist((dir / "watchlist.txt").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "watchlist.txt"));
+    EXPECT_FALSE(fs::exists(dir / "watchlist.txt.tmp"));
     fs::remove_all(dir);
 }

@@ -136,7 +136,11 @@ void spotter::reloadWatchlist() {
         std::lock_guard lock(mu);
         if (!ec && wlLoaded_ && mod <= wlMod) return;
     }
-    auto fresh = std::make_shared<const Watchlist>(LoadWatchlist(wlPath));
+    std::optional<Watchlist> loaded = LoadWatchlist(wlPath);
+    // Unreadable: the last good list stays, and wlMod stays behind the
+    // file's time, so the next pass tries again.
+    if (!loaded) return;
+    auto fresh = std::make_shared<const Watchlist>(std::move(*loaded));
     mod = fs::last_write_time(PathFromUtf8(wlPath), ec);
     std::lock_guard lock(mu);
     wl = std::move(fresh);

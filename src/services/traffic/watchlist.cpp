@@ -1,5 +1,7 @@
 #include "services/traffic/watchlist.h"
 
+#include <filesystem>
+
 #include "core/files.h"
 #include "services/save_file.h"
 
@@ -73,9 +75,12 @@ std::string DefaultWatchlistFile() {
     return out;
 }
 
-Watchlist LoadWatchlist(const std::string& path) {
+std::optional<Watchlist> LoadWatchlist(const std::string& path) {
     std::string text;
     if (!ReadFile(path, text)) return ParseWatchlist(text);
+    std::error_code ec;
+    if (std::filesystem::status(PathFromUtf8(path), ec).type() != std::filesystem::file_type::not_found)
+        return std::nullopt;
     (void)WriteFileAtomic(path, DefaultWatchlistFile());
     return ParseWatchlist(kDefaultWatchlist);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,9 +23,12 @@ struct Watchlist {
 // Rules of the text; lines past one longer than 64 KiB are not read.
 Watchlist ParseWatchlist(std::string_view text);
 
-// The watchlist of the file. When it cannot be read, the default text is
+// The watchlist of the file. When there is no file, the default text is
 // written there with CR LF line ends (errors ignored) and its rules returned.
-Watchlist LoadWatchlist(const std::string& path);
+// Nothing when a file is there but cannot be read (locked by an editor, no
+// access): it is the user's list, so it is neither replaced nor taken as
+// empty, and the caller keeps the list it has and asks again later.
+std::optional<Watchlist> LoadWatchlist(const std::string& path);
 
 // The default text as the file holds it: CR LF line ends.
 std::string DefaultWatchlistFile();
