@@ -33,15 +33,13 @@ char namedEscape(unsigned char c) {
     }
 }
 
-}  // namespace
-
-std::string Quote(std::string_view s) {
-    std::string out = "\"";
+// s escaped onto out; the double quote only when it is inside quotes.
+void appendEscaped(std::string& out, std::string_view s, bool inQuotes) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            if (char e = namedEscape(c)) {
+            if (char e = namedEscape(c); e && (inQuotes || c != '"')) {
                 out += '\\';
                 out += e;
             } else if (c < 0x20 || c == 0x7F) {
@@ -69,6 +67,19 @@ std::string Quote(std::string_view s) {
         }
         i += n;
     }
+}
+
+}  // namespace
+
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    appendEscaped(out, s, true);
     out += '"';
+    return out;
+}
+
+std::string EscapeText(std::string_view s) {
+    std::string out;
+    appendEscaped(out, s, false);
     return out;
 }

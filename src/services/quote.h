@@ -12,3 +12,8 @@
 // invisible format characters (zero-width marks, line and paragraph
 // separators, the byte-order mark) as \uHHHH.
 std::string Quote(std::string_view s);
+
+// The same escapes without the quotes and with the double quote kept as it
+// is: outside text made safe to write into a line of a text file, where a
+// line break or a broken byte must not start a line of its own.
+std::string EscapeText(std::string_view s);

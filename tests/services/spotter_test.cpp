@@ -202,6 +202,32 @@ TEST_F(Spotter, AnUnreadableWatchlistKeepsTheLastGoodListUntilItReadsAgain) {
     EXPECT_EQ(s.wl->Len(), 1u);
 }
 
+TEST_F(Spotter, LogFieldsCannotForgeLines) {
+    spotter& s = make();
+    s.logFirst("tracker", "a.example.org\r\n2026-01-01 00:00:00  tracker  x", "evil\x7f\x1b[2J", "Z\xfcrich, CH",
+               "203.0.113.5");
+    std::string text = log();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("a.example.org\\r\\n2026-01-01 00:00:00  tracker  x"), std::string::npos) << text;
+    EXPECT_NE(text.find("evil\\x7f\\x1b[2J"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("  Z\\xfcrich, CH\r\n")) << text;
+}
+
+TEST(FlaggedLogLine, EscapesWhatIsNotPrintableUtf8InEveryField) {
+    EXPECT_EQ(flaggedLogLine("t", "a\tb", "p\\q", "n\u2028", "\x01", "Z\u00fcrich \xff"),
+              "t  a\\tb       p\\\\q" + std::string(20, ' ') + "  n\\u2028" + std::string(38, ' ') + "  \\x01" +
+                  std::string(35, ' ') + "  Z\u00fcrich \\xff\r\n");
+}
+
+TEST_F(Spotter, StopsAppendingWhenTheLogCannotBeRotated) {
+    fs::create_directories(dir / "cache");
+    std::ofstream(dir / "cache" / "flagged.log", std::ios::binary) << std::string(2097153, 'x');
+    plat::fake::sys().replaceError = "rename: access denied";
+    spotter& s = make();
+    s.logFirst("tracker", "a.example.org", "browser", "", "203.0.113.5");
+    EXPECT_EQ(fs::file_size(dir / "cache" / "flagged.log"), 2097153u);
+}
+
 TEST_F(Spotter, HealthTexts) {
     plat::fake::state().dnsAvailable = false;
     EXPECT_EQ(make().health(), "DNS cache API missing: flagging off");

@@ -9,6 +9,7 @@
 #include "core/num.h"
 #include "core/utf8.h"
 #include "platform/platform.h"
+#include "services/quote.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -20,6 +21,9 @@ constexpr auto kForget = 1h;
 constexpr auto kProcTTL = 30s;
 constexpr size_t kMaxProcs = 4000;
 constexpr uintmax_t kMaxLog = 2097152;
+// Pairs remembered as logged; past this many the memory starts afresh (a
+// pair may then be logged a second time).
+constexpr size_t kMaxLogged = 10000;
 
 std::string lower(std::string s) {
     for (char& ch : s)
@@ -27,8 +31,11 @@ std::string lower(std::string s) {
     return s;
 }
 
-// s padded with spaces to `width` characters (code points); longer values stay whole.
-void appendPadded(std::string& out, const std::string& s, size_t width) {
+// s, escaped, padded with spaces to `width` characters (code points);
+// longer values stay whole. Names come from the DNS cache, process images
+// and the database, so a line break in one must not forge a line.
+void appendPadded(std::string& out, const std::string& raw, size_t width) {
+    const std::string s = EscapeText(raw);
     out += s;
     size_t chars = 0;
     for (size_t i = 0; i < s.size();) {
@@ -52,7 +59,7 @@ std::string localStamp(spotter::Time t) {
 
 std::string flaggedLogLine(const std::string& when, const std::string& category, const std::string& process,
                            const std::string& dnsName, const std::string& address, const std::string& place) {
-    std::string line = when + "  ";
+    std::string line = EscapeText(when) + "  ";
     appendPadded(line, category, 9);
     line += "  ";
     appendPadded(line, process, 24);
@@ -61,7 +68,7 @@ std::string flaggedLogLine(const std::string& when, const std::string& category,
     line += "  ";
     appendPadded(line, address, 39);
     line += "  ";
-    line += place;
+    line += EscapeText(place);
     line += "\r\n";
     return line;
 }
@@ -189,12 +196,15 @@ void spotter::logFirst(const std::string& category, const std::string& dnsName, 
                        const std::string& place, const std::string& address) {
     {
         std::lock_guard lock(mu);
+        if (logged.size() >= kMaxLogged) logged.clear();
         if (!logged.insert(dnsName + "|" + process).second) return;
     }
     const fs::path log = PathFromUtf8(logPath);
     std::error_code ec;
-    if (fs::exists(log, ec) && fs::file_size(log, ec) > kMaxLog && !ec)
-        (void)plat::replaceFile(logPath, logPath + ".old");
+    // A log that cannot be rotated is not grown past its bound.
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > kMaxLog && !ec &&
+        !plat::replaceFile(logPath, logPath + ".old").empty())
+        return;
     fs::create_directories(log.parent_path(), ec);
     std::ofstream out(log, std::ios::binary | std::ios::app);
     if (!out) return;

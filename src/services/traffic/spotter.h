@@ -47,7 +47,7 @@ struct spotter {
     std::map<std::string, Time> queried;                       // DNS name -> last cache query
     std::shared_ptr<const Watchlist> wl;
     std::filesystem::file_time_type wlMod{};
-    std::set<std::string> logged;  // "name|process" already written this run
+    std::set<std::string> logged;  // "name|process" already written this run (bounded)
     int cached = 0;
     std::map<uint32_t, procName> procs;
 
@@ -83,6 +83,9 @@ inline constexpr std::string_view kFlaggedLogHeader =
     "# Pelmar: first time each program contacted each watchlisted host\r\n";
 
 // One log line: time, category, process, name, address, place, padded to
-// their columns and ended with CR LF.
+// their columns and ended with CR LF. Every field is written through
+// EscapeText: control bytes (CR and LF among them), DEL, bytes that are not
+// UTF-8, invisible characters and the backslash come out as escapes, so one
+// entry is always one line.
 std::string flaggedLogLine(const std::string& when, const std::string& category, const std::string& process,
                            const std::string& dnsName, const std::string& address, const std::string& place);
