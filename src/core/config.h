@@ -93,6 +93,13 @@ struct Config {
 // The internet latency target used when none is configured.
 inline constexpr std::string_view kDefaultPingHost = "1.1.1.1";
 
+// A file's piece list is read up to this many pieces; the rest are dropped.
+// Every piece is a window on the desktop, so a list of thousands is damage
+// rather than a layout, and without a bound a few megabytes of "{}," would
+// become millions of pieces (each a few hundred bytes in memory and in the
+// next save).
+inline constexpr size_t kMaxPieces = 1000;
+
 // Defaults, then the file at `path` over them, then Sanitize. Never fails: a
 // missing, unreadable or malformed file gives the defaults plus migration.
 Config LoadConfig(const std::string& path);

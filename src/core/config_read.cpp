@@ -84,6 +84,7 @@ struct ValueReader {
         if (!v.is_array()) return;
         std::vector<std::shared_ptr<PieceCfg>> pieces;
         for (const Json& item : v) {
+            if (pieces.size() == kMaxPieces) break;
             // A null or non-object entry names no widget; it is dropped rather
             // than kept as a hole in the list.
             if (!item.is_object()) continue;

@@ -146,6 +146,16 @@ TEST(LoadConfig, NullPiecesMigrateAndNullEntriesAreDropped) {
     EXPECT_EQ(c.Pieces->front()->Parts, (std::vector<std::string>{"label", "graph"}));
 }
 
+TEST(LoadConfig, AHugePieceListKeepsItsFirstPieces) {
+    std::string json = R"({"pieces": [null)";
+    for (size_t i = 1; i <= kMaxPieces + 500; ++i) json += R"(, {"id": )" + std::to_string(i) + "}";
+    Config c = load(json + "]}");
+    ASSERT_EQ(c.Pieces->size(), kMaxPieces);
+    EXPECT_EQ(c.Pieces->front()->ID, 1);
+    EXPECT_EQ(c.Pieces->back()->ID, int64_t(kMaxPieces));
+    EXPECT_EQ(c.NextID, int64_t(kMaxPieces) + 1);
+}
+
 TEST(LoadConfig, AnyBytesGiveASanitizedConfig) {
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk += char((i * 7919) & 0xff);
