@@ -4,15 +4,12 @@
 
 void afterUpdate(const std::vector<std::string>&) {}
 
-void addTray(app&) {}
-void removeTray(app&) {}
-void updateTrayTip(app&) {}
-
-void showMenu(app&, widget*) {}
-
 bool settingsOpen(const app&) { return false; }
 void openSettings(app&, int) {}
 void closeSettings(app&) {}
 void renderSettings(app&) {}
+void showStartupState(app&, bool) {}
 
+void checkUpdates(app&) {}
+void installUpdate(app&) {}
 void onUpdateMsg(app&) {}

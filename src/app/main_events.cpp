@@ -2,6 +2,8 @@
 
 #include "app/hooks.h"
 #include "app/interaction.h"
+#include "app/menu.h"
+#include "app/tray.h"
 #include "app/widgets.h"
 
 namespace {

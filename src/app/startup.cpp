@@ -2,6 +2,7 @@
 
 #include "app/hooks.h"
 #include "app/main_events.h"
+#include "app/tray.h"
 #include "app/widgets.h"
 #include "core/files.h"
 #include "gfx/fonts/load_fonts.h"

@@ -1,4 +1,5 @@
 #include "app/hooks.h"
+#include "app/tray.h"
 
 namespace {
 

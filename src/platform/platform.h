@@ -245,10 +245,16 @@ using Icon = uintptr_t;  // 0 is none
 // An icon from a premultiplied RGBA image; 0 on failure.
 Icon makeIcon(const uint8_t* rgba, int32_t width, int32_t height);
 void destroyIcon(Icon icon);
+// The system's small-icon width in pixels (what the notification area
+// shows at 96 DPI); 0 when the system cannot tell.
+int32_t smallIconSize();
 // Adds, changes or removes the notification-area icon of `w`; its mouse
-// messages arrive as Tray events. False when the shell refused.
+// messages arrive as Tray events. The shell keeps at most 126 UTF-16 units
+// of a tip; the rest is cut. False when the shell refused.
 bool trayAdd(Window w, Icon icon, std::string_view tip);
-bool trayModify(Window w, Icon icon, std::string_view tip);
+// Replaces only the picture, or only the tip, of an added icon.
+bool traySetIcon(Window w, Icon icon);
+bool traySetTip(Window w, std::string_view tip);
 void trayRemove(Window w);
 
 // ---- Single instance ----

@@ -235,8 +235,9 @@ TEST_F(AppTest, ShellRestartAppliesTheLayerAgain) {
     plat::Event e = mainEvent(*a, plat::EventType::Registered);
     e.message = a->msgTaskbarCreated;
     EXPECT_EQ(handleEvent(*a, e), plat::Reply(0));
-    EXPECT_FALSE(a->trayShown);
-    EXPECT_EQ(a->trayIcon, 0u);
+    EXPECT_TRUE(a->trayShown) << "added again";
+    EXPECT_NE(a->trayIcon, 5u) << "a new picture: the old one went with the old shell";
+    EXPECT_EQ(callsStartingWith("destroyIcon"), 0);
     EXPECT_EQ(callsStartingWith("setKeepAtBottom"), 6);
 }
 

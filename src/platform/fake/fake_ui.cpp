@@ -656,12 +656,27 @@ bool trayAdd(Window w, Icon icon, std::string_view tip) {
     return true;
 }
 
-bool trayModify(Window w, Icon icon, std::string_view tip) {
+int32_t smallIconSize() {
     std::lock_guard lock(mutex());
-    record("trayModify " + fake::num(int64_t(w)) + " " + fake::num(int64_t(icon)));
+    record("smallIconSize");
+    return ui().smallIconSize;
+}
+
+// Like the shell: a change to an icon that is not there fails.
+bool traySetIcon(Window w, Icon icon) {
+    std::lock_guard lock(mutex());
+    record("traySetIcon " + fake::num(int64_t(w)) + " " + fake::num(int64_t(icon)));
     fake::Ui& u = ui();
     if (u.shellRefusesTray || !u.tray.shown || u.tray.window != w) return false;
     u.tray.icon = icon;
+    return true;
+}
+
+bool traySetTip(Window w, std::string_view tip) {
+    std::lock_guard lock(mutex());
+    record("traySetTip " + fake::num(int64_t(w)));
+    fake::Ui& u = ui();
+    if (u.shellRefusesTray || !u.tray.shown || u.tray.window != w) return false;
     u.tray.tip = tip;
     return true;
 }

@@ -64,7 +64,7 @@ struct TrayState {
     bool shown = false;
     Window window = 0;
     Icon icon = 0;
-    std::string tip;
+    std::string tip;  // as the program handed it over, not cut
 };
 
 // A message another process of this program would have received through
@@ -124,9 +124,10 @@ struct Ui {
     std::vector<MenuItem> lastMenu;
     Point lastMenuAt;
 
-    // Icons and the tray.
+    // Icons and the tray. smallIconSize is what the system metric answers.
     std::set<Icon> icons;
     Icon nextIcon = 1;
+    int32_t smallIconSize = 16;
     bool failIcon = false;
     bool shellRefusesTray = false;
     TrayState tray;

@@ -10,6 +10,9 @@ namespace plat {
 
 namespace {
 
+// The shell tells the record's version by its size: this is the full one.
+static_assert(sizeof(NOTIFYICONDATAW) == 976);
+
 NOTIFYICONDATAW record(Window w) {
     NOTIFYICONDATAW nid{};
     nid.cbSize = sizeof nid;
@@ -18,16 +21,19 @@ NOTIFYICONDATAW record(Window w) {
     return nid;
 }
 
-// The tip, cut to what the record holds (127 units and a terminating zero).
+// The tip, cut to 126 units; the rest of the field stays zero.
 void setTip(NOTIFYICONDATAW& nid, std::string_view tip) {
     std::wstring w = win32::wide(tip);
-    const size_t cap = sizeof nid.szTip / sizeof nid.szTip[0] - 1;
+    constexpr size_t cap = 126;
+    static_assert(cap < sizeof nid.szTip / sizeof nid.szTip[0]);
     if (w.size() > cap) w.resize(cap);
     std::copy(w.begin(), w.end(), nid.szTip);
     nid.szTip[w.size()] = L'\0';
 }
 
 }  // namespace
+
+int32_t smallIconSize() { return GetSystemMetrics(SM_CXSMICON); }
 
 Icon makeIcon(const uint8_t* rgba, int32_t width, int32_t height) {
     if (!rgba || width <= 0 || height <= 0) return 0;
@@ -82,10 +88,16 @@ bool trayAdd(Window w, Icon icon, std::string_view tip) {
     return Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
 }
 
-bool trayModify(Window w, Icon icon, std::string_view tip) {
+bool traySetIcon(Window w, Icon icon) {
     NOTIFYICONDATAW nid = record(w);
-    nid.uFlags = NIF_ICON | NIF_TIP;
+    nid.uFlags = NIF_ICON;
     nid.hIcon = reinterpret_cast<HICON>(icon);
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+bool traySetTip(Window w, std::string_view tip) {
+    NOTIFYICONDATAW nid = record(w);
+    nid.uFlags = NIF_TIP;
     setTip(nid, tip);
     return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }
