@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,18 @@ struct surface {
     void present(plat::Window w, const Image& img, uint8_t alpha, const plat::Point* pos);
 };
 
+// Everything a map piece's picture is drawn from. While it holds, the
+// picture stays as it is and only the animation timer draws on it.
+struct mapInputs {
+    PieceCfg p;
+    RenderOpts o;  // defaultStyle points into `style`
+    std::string style;
+    std::optional<GeoPoint> home;
+    std::vector<GeoPoint> dests;
+    int conns = 0, flagged = 0;
+    std::string status;
+};
+
 // One widget window showing one piece.
 struct widget {
     std::shared_ptr<PieceCfg> p;  // the piece, shared with cfg.Pieces
@@ -54,6 +67,7 @@ struct widget {
     surface sf;
     PieceOut out;  // the last render
     Image frame;   // a map's animation frame, reused by every frame after the first
+    std::optional<mapInputs> drawnMap;  // a map: what its last render was drawn from
 };
 
 // The drag in progress. Widgets that a resize or detach drag redraws itself

@@ -22,6 +22,30 @@ void presentOut(app& a, widget& w, const plat::Point* pos) {
     }
 }
 
+bool sameMap(const app& a, const widget& w, const RenderOpts& o) {
+    if (!w.drawnMap) return false;
+    const mapInputs& m = *w.drawnMap;
+    RenderOpts now = o;
+    now.defaultStyle = m.o.defaultStyle;  // compared below, by value
+    const Data& d = a.d;
+    return now == m.o && m.style == o.defaultStyle && m.p == *w.p && m.home == d.Home && m.dests == d.Dests &&
+           m.conns == d.Conns && m.flagged == d.Flagged && m.status == d.GeoStatus;
+}
+
+void keepMapInputs(const app& a, widget& w, const RenderOpts& o) {
+    mapInputs& m = w.drawnMap ? *w.drawnMap : w.drawnMap.emplace();
+    const Data& d = a.d;
+    m.p = *w.p;
+    m.style = o.defaultStyle;
+    m.o = o;
+    m.o.defaultStyle = m.style;
+    m.home = d.Home;
+    m.dests = d.Dests;
+    m.conns = d.Conns;
+    m.flagged = d.Flagged;
+    m.status = d.GeoStatus;
+}
+
 }  // namespace
 
 RenderOpts opts(const app& a, const widget& w) {
@@ -47,7 +71,14 @@ uint8_t windowAlpha(const Config& cfg) {
 }
 
 void render(app& a, widget& w, const plat::Point* pos) {
-    w.out = RenderPiece(*w.p, a.d, a.fonts, opts(a, w));
+    const RenderOpts o = opts(a, w);
+    if (w.p->Source == "geo") {
+        // The map's picture changes only with its inputs; its moving parts
+        // are the animation timer's.
+        if (!pos && w.out.Img && sameMap(a, w, o)) return;
+        keepMapInputs(a, w, o);
+    }
+    w.out = RenderPiece(*w.p, a.d, a.fonts, o);
     presentOut(a, w, pos);
 }
 

@@ -48,6 +48,8 @@ struct PieceCfg {
     };
     // Effective style and visual, with `defaultStyle` standing for an empty Style.
     Resolved Resolve(std::string_view defaultStyle) const;
+
+    bool operator==(const PieceCfg&) const = default;
 };
 
 struct Config {

@@ -40,6 +40,8 @@ struct GeoPoint {
     std::string Flag;  // watchlist category, empty when not flagged
     std::string Host;  // watchlist domain that matched
     std::string Proc;  // busiest process, with " +N" for N others
+
+    bool operator==(const GeoPoint&) const = default;
 };
 
 // At most kCap samples, oldest first. Storage is reserved up front so that

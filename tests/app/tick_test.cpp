@@ -149,12 +149,13 @@ TEST_F(AppTest, RouterAndHostLatenciesBothGrow) {
         fk::sys().hosts["1.1.1.1"] = {{1, 1, 1, 1}};
     }
     start();
-    fireTick();  // starts the prober
+    fireTick();  // starts the prober; its first round may already be in by the time this tick reads
     ASSERT_TRUE(pingReady());
+    const size_t lan = a->pingL.V.size(), net = a->pingN.V.size();
     fireTick();
-    ASSERT_EQ(a->pingL.V.size(), 1u);
+    ASSERT_EQ(a->pingL.V.size(), lan + 1);
     EXPECT_EQ(a->pingL.V.back(), 2);
-    ASSERT_EQ(a->pingN.V.size(), 1u);
+    ASSERT_EQ(a->pingN.V.size(), net + 1);
     EXPECT_EQ(a->pingN.V.back(), 14);
     EXPECT_EQ(a->d.PingLANName, "router 192.168.1.1");
     EXPECT_EQ(a->d.PingNetName, "1.1.1.1");

@@ -42,6 +42,8 @@ struct RenderOpts {
     double panel = 0.55;
     double scale = 1;
     double shadow = 0.4;
+
+    bool operator==(const RenderOpts&) const = default;
 };
 
 PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o);
