@@ -5,8 +5,10 @@
 #   tests/wine/desktop.sh WINDOWS_BUILD_DIR [ARTEFACT_DIR]
 # Checks that the six default widget windows appear at their default spots
 # with drawn pixels, that a second start exits and leaves the first running,
-# and that ending the session saves config.json with every piece placed
-# where its window stands. Prints Wine's figures: CPU time over the idle
+# that a mouse drag moves a widget and a drop near another snaps to it,
+# that a right-click opens the menu and its "Edit mode" shows the overlay
+# (screenshots menu.png and edit-mode.png), and that ending the session
+# saves config.json with every piece placed where its window stands. Prints Wine's figures: CPU time over the idle
 # minute, resident memory, time to the first frame (warnings only: they
 # vary with the machine). PELMAR_IDLE_SECONDS shortens the idle minute.
 set -euo pipefail
@@ -46,7 +48,7 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 declare -A win
 scan() {
   win=()
-  local line id name geo
+  local line id name geo w h x y
   while read -r line; do
     id=${line%% *}
     name=$(sed -n 's/^[^"]*"Pelmar \([a-z]*\)".*/\1/p' <<<"$line")
@@ -70,17 +72,30 @@ drawn() {  # w h x y [screenshot]
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
-# Wine's own start (its server and services in a new prefix) is not the
-# program's: it happens before the clock starts.
+# Wine's own start is not the program's: its server and services in a new
+# prefix, and the desktop process that the first window of a session would
+# otherwise start (on Windows the desktop is always there). Both happen
+# before the clock starts.
+start_wine_desktop() {
+  wine explorer.exe /desktop >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    sleep 0.05
+  done
+}
 t=$(now)
 wine cmd /c exit >/dev/null 2>&1 || true
+start_wine_desktop
 wine_start=$(since "$t")
 
-# Starts the program; returns once the first widget window is mapped with
-# drawn pixels and all six exist (or after a minute). Sets pid and
-# first_frame (seconds from the start to that first frame).
+# Starts the program; returns once all six widget windows exist (or after
+# a minute). Sets pid and first_frame: seconds from the start until the
+# first widget window was mapped. The program shows a widget only after its
+# first image is presented, so that is the first frame on screen; the check
+# for drawn pixels comes after, so that its screenshots (a tenth of a
+# second each) do not count.
 start_program() {
-  local start id w h x y s
+  local start id w h x y s first=""
   start=$(now)
   wine "$exe" >"$work/program.log" 2>&1 &
   pid=$!
@@ -88,19 +103,27 @@ start_program() {
   local deadline=$(( $(date +%s) + 60 ))
   while [ "$(date +%s)" -lt $deadline ]; do
     kill -0 $pid 2>/dev/null || { failed "Pelmar.exe ended at start"; break; }
-    scan
-    if [ -z "$first_frame" ]; then
+    if [ -z "$first_frame" ] &&
+      xwininfo -root -tree 2>/dev/null | grep -q '"Pelmar [a-z]*":.*[0-9]x[0-9]'; then
+      scan
       for s in "${!win[@]}"; do
         read -r id w h x y <<<"${win[$s]}"
-        if viewable "$id" && drawn "$w" "$h" "$x" "$y"; then
-          first_frame=$(since "$start")
+        if viewable "$id"; then
+          first_frame=$(since "$start") first=$s
           break
         fi
       done
     fi
-    [ -n "$first_frame" ] && [ ${#win[@]} -ge ${#sources[@]} ] && break
-    sleep 0.05
+    if [ -n "$first_frame" ]; then
+      scan
+      [ ${#win[@]} -ge ${#sources[@]} ] && break
+    fi
+    sleep 0.01
   done
+  if [ -n "$first" ]; then
+    read -r id w h x y <<<"${win[$first]}"
+    drawn "$w" "$h" "$x" "$y" || failed "the first window shown, \"Pelmar $first\", shows nothing but one colour"
+  fi
 }
 
 # ---- Start: the first frame, then all six windows.
@@ -156,6 +179,78 @@ c1=$(ticks)
 cpu=$(awk -v d=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v s="$idle" 'BEGIN { printf "%.2f", d / hz / s * 100 }')
 rss=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
 
+# ---- The mouse, as a user would use it.
+# Presses at (x1, y1), moves to (x2, y2) in small steps, releases.
+mouse_drag() {
+  local i
+  xdotool mousemove "$1" "$2"; sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(( $1 + ($3 - $1) * i / 10 )) $(( $2 + ($4 - $2) * i / 10 ))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1; sleep 0.5
+}
+# The mapped windows at the top of the X tree, one id a line.
+shown_toplevels() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+    if viewable "$id"; then echo "$id"; fi
+  done | sort
+}
+
+# A drag moves the window by the drag (nothing within snapping reach there).
+read -r id w h x y <<<"${win[cpu]}"
+mouse_drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2 - 700)) $((y + h / 2 + 50))
+scan
+read -r id w h x2 y2 <<<"${win[cpu]}"
+[ "$x2 $y2" = "$((x - 700)) $((y + 50))" ] ||
+  failed "a drag by (-700, 50) took \"Pelmar cpu\" from ($x, $y) to ($x2, $y2)"
+
+# A drop 4 pixels off another widget's left edge and 5 below its bottom
+# plus the gap of 10 snaps to both.
+read -r gid gw gh gx gy <<<"${win[geo]}"
+want="$gx $((gy + gh + 10))"
+mouse_drag $((x2 + w / 2)) $((y2 + h / 2)) $((gx + 4 + w / 2)) $((gy + gh + 15 + h / 2))
+scan
+read -r id w h x3 y3 <<<"${win[cpu]}"
+[ "$x3 $y3" = "$want" ] || failed "a drop near the map's corner left \"Pelmar cpu\" at ($x3, $y3), expected ($want)"
+
+# A right-click opens a pop-up menu; from the bottom, the seventh item is
+# "Edit mode".
+before=$(shown_toplevels)
+read -r id w h x y <<<"${win[clock]}"
+xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
+xdotool click 3
+menu=""
+for _ in $(seq 1 50); do
+  menu=$(comm -13 <(echo "$before") <(shown_toplevels) | head -n 1)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+if [ -z "$menu" ]; then
+  failed "a right-click on \"Pelmar clock\" opened no menu window"
+else
+  import -silent -window root "$out/menu.png"
+  xdotool key Up Up Up Up Up Up Up Return
+  sleep 1.5
+  import -silent -window root "$out/edit-mode.png"
+  convert "$out/edit-mode.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/edit.png"
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$work/plain.png"
+  # The clock's seconds change anyway; the overlay's dashes and grips
+  # change much more of it.
+  changed=$(compare -metric AE -fuzz 10% "$work/plain.png" "$work/edit.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt $((w * h / 20)) ] 2>/dev/null ||
+    failed "\"Edit mode\" from the menu changed only ${changed:-no} pixels of the clock"
+  # Out of edit mode again, the same way.
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
+  xdotool click 3; sleep 1
+  xdotool key Up Up Up Up Up Up Up Return
+  sleep 1
+fi
+scan
+
 # ---- Session end: the configuration is saved with every piece placed
 # where its window stands.
 wineboot --end-session >/dev/null 2>&1 || true
@@ -176,21 +271,22 @@ else
   done
 fi
 
-# ---- A start with Wine warm (the first window program of a Wine session
-# also starts Wine's desktop process): the first frame again, from the
-# saved configuration.
+# ---- A later start, with the program's files in the system's cache: the
+# first frame again, from the saved configuration (with the dragged piece).
 cold_frame=$first_frame
 kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
+start_wine_desktop  # the session end took it away
 start_program
 warm_frame=${first_frame:-none}
 wineserver -k 2>/dev/null || true
 
-echo "wine desktop: Wine started in $wine_start s; first frame $cold_frame s after the first start in the new prefix, $warm_frame s after a later start"
+echo "wine desktop: Wine and its desktop started in $wine_start s; first frame $cold_frame s after the first start in the new prefix, $warm_frame s after a later start"
 echo "wine desktop: the second start ended in $second s"
 echo "wine desktop: idle ${idle} s: CPU $cpu % of one core, resident memory $rss MB"
 awk -v c="$cpu" 'BEGIN { exit !(c > 1) }' && echo "wine desktop: warning: idle CPU above 1 %"
+awk -v f="${cold_frame:-99}" 'BEGIN { exit !(f > 1) }' && echo "wine desktop: warning: first frame later than 1 s"
 awk -v r="$rss" 'BEGIN { exit !(r > 60) }' && echo "wine desktop: warning: resident memory above 60 MB"
 echo "wine desktop: screenshot $shot"
-[ $fail -eq 0 ] && echo "wine desktop: six widgets at their default spots, the second start and the session end behave"
+[ $fail -eq 0 ] && echo "wine desktop: six widgets at their default spots; the second start, the drag, the snap, the menu and the session end behave"
 exit $fail
