@@ -68,6 +68,7 @@ struct widget {
     PieceOut out;  // the last render
     Image frame;   // a map's animation frame, reused by every frame after the first
     std::optional<mapInputs> drawnMap;  // a map: what its last render was drawn from
+    bool covered = false;  // under a full-screen program: not drawn until it leaves
 };
 
 // The drag in progress. Widgets that a resize or detach drag redraws itself
@@ -150,6 +151,10 @@ void logLine(std::string_view text);
 // Samples, appends to the histories, probes latency while a latency piece
 // exists, rebuilds `d`, renders every widget, re-arms itself.
 void tick(app& a);
+// Marks the widgets that a full-screen program covers. Those on the
+// desktop and normal layers are not drawn while it stays: nothing of
+// theirs moves or repaints under it. Topmost widgets stay in sight.
+void markCovered(app& a);
 // Arms timer 1 for about 8 ms after the next whole second of plat::now().
 void scheduleTick(app& a);
 // The timer period scheduleTick uses at the instant: 1008 minus the

@@ -101,7 +101,7 @@ void animTick(app& a) {
     a.d.Anim = animClock(a, plat::now());
     for (auto& [id, w] : a.widgets) {
         // A map with nothing that moves already shows its picture.
-        if (!w.out.Anim || !w.out.Anim->Moves() || !w.out.Img) continue;
+        if (!w.out.Anim || !w.out.Anim->Moves() || !w.out.Img || w.covered) continue;
         if (a.drag.mode != dragState::None && a.drag.src == id) continue;
         presentOut(a, w, nullptr);
     }

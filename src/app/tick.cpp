@@ -37,12 +37,25 @@ void tick(app& a) {
     }
 
     buildData(a);
+    markCovered(a);
     for (auto& [id, w] : a.widgets)
-        if (!drawnByDrag(a.drag, id)) render(a, w, nullptr);
+        if (!drawnByDrag(a.drag, id) && !w.covered) render(a, w, nullptr);
 
     updateTrayTip(a);
     syncAnim(a);
     scheduleTick(a);
+}
+
+void markCovered(app& a) {
+    const std::optional<plat::IRect> cover = plat::fullScreenArea();
+    for (auto& [id, w] : a.widgets) {
+        if (!cover || a.cfg.Layer == 2) {
+            w.covered = false;
+            continue;
+        }
+        const plat::IRect r = plat::windowRect(w.hwnd);
+        w.covered = cover->contains({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
 }
 
 uint32_t tickDelayMs(std::chrono::system_clock::time_point t) {

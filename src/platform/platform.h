@@ -216,6 +216,10 @@ std::vector<Monitor> monitors();
 // the rectangle touches no monitor.
 std::optional<Monitor> monitorFromRect(const IRect& r, bool nearest);
 Monitor primaryMonitor();
+// The whole screen of the monitor that another program's window in the
+// foreground covers entirely (a game, a film, a presentation); nullopt
+// when there is none. The desktop and the shell never count.
+std::optional<IRect> fullScreenArea();
 // The window's DPI, 0 when the system cannot tell (no per-window DPI
 // function, or an unknown window).
 double windowDpi(Window w);

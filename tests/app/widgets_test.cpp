@@ -286,3 +286,64 @@ TEST_F(AppTest, SurfaceIsReusedWhileTheSizeHolds) {
     EXPECT_EQ(fk::lastFrame(cpu->hwnd)->width, big->width) << "the window keeps its last image";
     EXPECT_EQ(fk::liveSurfaces(), 5);
 }
+
+TEST_F(AppTest, AFullScreenProgramStopsTheDrawingOfWidgetsUnderIt) {
+    start();
+    fireTick();
+    struct row {
+        int layer;
+        bool drawnUnderIt;
+    };
+    for (const row& r : {row{0, false}, row{1, false}, row{2, true}}) {
+        a->cfg.Layer = r.layer;
+        applyBehavior(*a);
+        fk::ui().fullScreen = fk::ui().monitors[0].info.area;
+        fk::clearCalls();
+        const int before = fk::ui().presents;
+        advance(std::chrono::seconds(1));
+        fireTick();
+        animTick(*a);
+        EXPECT_EQ(fk::ui().presents > before, r.drawnUnderIt) << "layer " << r.layer;
+        for (const std::string& call : fk::calls()) {
+            EXPECT_FALSE(call.starts_with("setZOrder") || call.starts_with("activateWindow") ||
+                         call.starts_with("showWindow"))
+                << "layer " << r.layer << ": " << call;
+        }
+        // The program leaves: the next tick draws everything again.
+        fk::ui().fullScreen.reset();
+        const int still = fk::ui().presents;
+        advance(std::chrono::seconds(1));
+        fireTick();
+        EXPECT_EQ(fk::ui().presents - still, int(a->widgets.size()) - 1) << "all but the unchanged map";
+    }
+}
+
+TEST_F(AppTest, AFullScreenProgramOnAnotherMonitorCoversNothing) {
+    fk::ui().monitors.push_back({{{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, false}, 96});
+    start();
+    fk::ui().fullScreen = fk::ui().monitors[1].info.area;
+    fireTick();
+    for (auto& [id, w] : a->widgets) EXPECT_FALSE(w.covered) << w.p->Source;
+}
+
+TEST_F(AppTest, ShowDesktopLeavesTheDesktopLayerInSight) {
+    start();
+    fk::showDesktop();
+    for (auto& [id, w] : a->widgets) EXPECT_TRUE(fk::window(w.hwnd)->visible) << w.p->Source;
+
+    // After a shell restart the desktop window is a new one; the widgets follow it.
+    fk::ui().desktop = 0x20;
+    plat::Event e;
+    e.type = plat::EventType::Registered;
+    e.window = a->main;
+    e.message = a->msgTaskbarCreated;
+    fk::send(e);
+    fk::showDesktop();
+    for (auto& [id, w] : a->widgets) EXPECT_TRUE(fk::window(w.hwnd)->visible) << w.p->Source;
+
+    // The normal layer is hidden with every other window.
+    a->cfg.Layer = 1;
+    applyBehavior(*a);
+    fk::showDesktop();
+    for (auto& [id, w] : a->widgets) EXPECT_FALSE(fk::window(w.hwnd)->visible) << w.p->Source;
+}

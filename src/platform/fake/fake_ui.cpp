@@ -191,6 +191,13 @@ void raise(Window w) {
         toFrontOfGroup(u, w);
 }
 
+void showDesktop() {
+    std::lock_guard lock(mutex());
+    Ui& u = ui();
+    for (auto& [id, w] : u.windows)
+        if (u.desktop == 0 || w.owner != u.desktop) w.visible = false;
+}
+
 int liveWindows() {
     std::lock_guard lock(mutex());
     return int(ui().windows.size());
@@ -595,6 +602,12 @@ Monitor primaryMonitor() {
     for (const fake::FakeMonitor& m : ms)
         if (m.info.primary) return m.info;
     return ms.empty() ? Monitor{} : ms.front().info;
+}
+
+std::optional<IRect> fullScreenArea() {
+    std::lock_guard lock(mutex());
+    record("fullScreenArea");
+    return ui().fullScreen;
 }
 
 double windowDpi(Window w) {

@@ -115,6 +115,7 @@ struct Ui {
     // Monitors and DPI. perWindowDpi false stands for a system without the
     // per-window DPI function; systemDpi 0 for one without the system one.
     std::vector<FakeMonitor> monitors;
+    std::optional<IRect> fullScreen;  // what fullScreenArea() answers
     bool perWindowDpi = true;
     double systemDpi = 96;
     bool dpiAware = false;
@@ -171,6 +172,10 @@ int fireDueTimers();
 // Another program brings the window to the front of its group; a window
 // kept at the bottom goes to the bottom instead.
 void raise(Window w);
+
+// "Show desktop" (Win + D): the shell hides every window but those the
+// desktop window owns, which stay above it.
+void showDesktop();
 
 // ---- Reading ----
 

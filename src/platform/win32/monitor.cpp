@@ -38,6 +38,25 @@ std::optional<Monitor> monitorFromRect(const IRect& r, bool nearest) {
     return describe(m);
 }
 
+std::optional<IRect> fullScreenArea() {
+    HWND fg = GetForegroundWindow();
+    if (!fg || fg == GetDesktopWindow() || fg == GetShellWindow()) return std::nullopt;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(fg, &pid);
+    if (pid == GetCurrentProcessId()) return std::nullopt;
+    // The desktop's icon layer takes the foreground when the user clicks it.
+    wchar_t cls[16] = {};
+    GetClassNameW(fg, cls, 16);
+    if (lstrcmpW(cls, L"WorkerW") == 0 || lstrcmpW(cls, L"Progman") == 0) return std::nullopt;
+    RECT rc;
+    if (!GetWindowRect(fg, &rc)) return std::nullopt;
+    const Monitor m = describe(MonitorFromWindow(fg, MONITOR_DEFAULTTONULL));
+    const IRect& a = m.area;
+    if (a.width() <= 0 || rc.left > a.left || rc.top > a.top || rc.right < a.right || rc.bottom < a.bottom)
+        return std::nullopt;
+    return a;
+}
+
 Monitor primaryMonitor() { return describe(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
 
 double windowDpi(Window w) {
