@@ -1,5 +1,6 @@
 // The data file reader. Every field has its own small reader; the table
 // maps keys to them.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -87,7 +88,11 @@ Error readHist(const Json& v, std::string_view key, Hist& out) {
 // instant found settles it.
 int32_t localOffset(int64_t civil, const UtcOffsetAt& zone) {
     using namespace std::chrono;
-    const auto at = [](int64_t unix) { return system_clock::time_point(seconds(unix)); };
+    // The clock counts nanoseconds in 64 bits, about 292 years either side of
+    // 1970: a reading beyond that takes the offset of the clock's last instant.
+    static constexpr int64_t lo = duration_cast<seconds>(system_clock::duration::min()).count() + 1;
+    static constexpr int64_t hi = duration_cast<seconds>(system_clock::duration::max()).count() - 1;
+    const auto at = [](int64_t unix) { return system_clock::time_point(seconds(std::clamp(unix, lo, hi))); };
     const int32_t first = zone(at(civil));
     return zone(at(civil - first));
 }

@@ -151,6 +151,9 @@ TEST(DataJson, TimesWithoutAnOffsetAreLocal) {
         {"2026-03-29T01:30:00", 1774744200, 3600},
         {"2026-03-29T03:30:00", 1774747800, 7200},
         {"2026-07-01T12:00:00.5", 1782900000, 7200},
+        // Beyond the years the system clock can count in nanoseconds.
+        {"4052-03-14T15:09:26", 65707938566, 7200},
+        {"0001-01-01T00:00:00", -62135600400, 3600},
     };
     for (const Case& c : cases) {
         DataSet s;
