@@ -276,7 +276,11 @@ fi
 cold_frame=$first_frame
 kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
-start_wine_desktop  # the session end took it away
+# A new Wine session, started before the clock as the first one was.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wine cmd /c exit >/dev/null 2>&1 || true
+start_wine_desktop
 start_program
 warm_frame=${first_frame:-none}
 wineserver -k 2>/dev/null || true
