@@ -21,6 +21,26 @@ const std::vector<std::shared_ptr<PieceCfg>>& pieces(const Config& cfg) {
     return cfg.Pieces ? *cfg.Pieces : none;
 }
 
+int64_t takeId(Config& cfg) {
+    if (cfg.NextID == INT64_MAX) return 0;
+    return ++cfg.NextID;
+}
+
+void appendPiece(Config& cfg, std::shared_ptr<PieceCfg> p) {
+    if (!cfg.Pieces) cfg.Pieces.emplace();
+    cfg.Pieces->push_back(std::move(p));
+}
+
+std::shared_ptr<PieceCfg> appendCopy(Config& cfg, const PieceCfg& p) {
+    const int64_t id = takeId(cfg);
+    if (id == 0) return nullptr;
+    auto copy = std::make_shared<PieceCfg>(p);
+    copy->ID = id;
+    copy->Placed = true;
+    appendPiece(cfg, copy);
+    return copy;
+}
+
 bool has(const app& a, std::string_view source) {
     for (const auto& p : pieces(a.cfg))
         if (p->Source == source) return true;

@@ -135,6 +135,14 @@ struct app {
 
 // The configuration's pieces; empty when it has none.
 const std::vector<std::shared_ptr<PieceCfg>>& pieces(const Config& cfg);
+// The next free piece id; 0 once the ids are used up (only a hand-edited
+// file gets there), so that no piece is added.
+int64_t takeId(Config& cfg);
+// Appends the piece to the configuration's list.
+void appendPiece(Config& cfg, std::shared_ptr<PieceCfg> p);
+// A copy of the piece (its own parts list) under the next free id, placed
+// and appended; null once the ids are used up.
+std::shared_ptr<PieceCfg> appendCopy(Config& cfg, const PieceCfg& p);
 // True when some piece shows the source.
 bool has(const app& a, std::string_view source);
 

@@ -64,13 +64,6 @@ void flip(app& a, cmdArg) {
     a.cfg.*Flag = !(a.cfg.*Flag);
 }
 
-// The next free piece id; 0 once the ids are used up (only a hand-edited
-// file gets there), so that no piece is added.
-int64_t takeId(Config& cfg) {
-    if (cfg.NextID == INT64_MAX) return 0;
-    return ++cfg.NextID;
-}
-
 void addPiece(app& a, cmdArg arg) {
     const int64_t id = takeId(a.cfg);
     if (id == 0) return;
@@ -80,8 +73,7 @@ void addPiece(app& a, cmdArg arg) {
     p->Parts = defaultParts(p->Source);
     p->Hue = -1;
     placeNear(a, *p);
-    if (!a.cfg.Pieces) a.cfg.Pieces.emplace();
-    a.cfg.Pieces->push_back(p);
+    appendPiece(a.cfg, p);
     a.sel = id;
     if (settingsOpen(a)) openSettings(a, 1);
 }
@@ -207,16 +199,12 @@ using piecePtr = std::shared_ptr<PieceCfg>;
 void defaultShape(PieceCfg& p) { p.W = p.H = 0; }
 
 void duplicate(app& a, const piecePtr& p, cmdArg) {
-    const int64_t id = takeId(a.cfg);
-    if (id == 0) return;
-    auto copy = std::make_shared<PieceCfg>(*p);
-    copy->ID = id;
+    std::shared_ptr<PieceCfg> copy = appendCopy(a.cfg, *p);
+    if (!copy) return;
     const int32_t offset = int32_t(30 * a.cfg.Scale);
     copy->X = p->X + offset;
     copy->Y = p->Y + offset;
-    copy->Placed = true;
-    a.cfg.Pieces->push_back(copy);
-    a.sel = id;
+    a.sel = copy->ID;
 }
 
 void removePiece(app& a, const piecePtr& p, cmdArg) {

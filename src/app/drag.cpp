@@ -23,14 +23,10 @@ plat::Point topLeft(const widget& w) {
 }
 
 // A copy of the piece under a fresh id showing only `part`, appended to
-// the configuration.
+// the configuration; null once the ids are used up.
 std::shared_ptr<PieceCfg> splitOff(app& a, const PieceCfg& p, std::string_view part) {
-    auto copy = std::make_shared<PieceCfg>(p);
-    copy->ID = ++a.cfg.NextID;
-    copy->Parts = {std::string(part)};
-    copy->Placed = true;
-    if (!a.cfg.Pieces) a.cfg.Pieces.emplace();
-    a.cfg.Pieces->push_back(copy);
+    std::shared_ptr<PieceCfg> copy = appendCopy(a.cfg, p);
+    if (copy) copy->Parts = {std::string(part)};
     return copy;
 }
 
@@ -121,6 +117,7 @@ void startDetach(app& a, widget& w, std::string_view part) {
     const Rect pr = shown->second;
 
     std::shared_ptr<PieceCfg> np = splitOff(a, *w.p, part);
+    if (!np) return;
     np->W = std::max(kMinW, 2 * pad + pr.W / s);
     np->H = std::max(kMinH, 2 * pad + pr.H / s);
     // The part stays where it was on the screen.
@@ -152,6 +149,7 @@ void detachInPlace(app& a, PieceCfg& p, std::string_view part) {
     if (!w || !mayDetach(p, part)) return;
     const plat::IRect r = plat::windowRect(w->hwnd);
     std::shared_ptr<PieceCfg> np = splitOff(a, p, part);
+    if (!np) return;
     np->W = np->H = 0;
     np->X = r.right + int32_t(std::floor(10 * a.cfg.Scale));
     np->Y = r.top;
