@@ -20,6 +20,7 @@
 #include "render/piece/piece.h"
 #include "services/sampling/monitor.h"
 #include "services/sampling/pinger.h"
+#include "app/updater.h"
 
 struct geoSvc;
 struct spotter;
@@ -125,6 +126,9 @@ struct app {
     plat::Icon trayIcon = 0;
     uint32_t msgShowSettings = 0;    // "PelmarShowSettings", 0 when it could not be registered
     uint32_t msgTaskbarCreated = 0;  // "TaskbarCreated", likewise
+
+    // The update flow's state and tasks (app/updater.h).
+    updater upd;
 
     app();
     // Detaches the event handler and ends the background tasks.

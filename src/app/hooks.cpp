@@ -2,14 +2,8 @@
 // nothing yet; the part that owns it replaces its body.
 #include "app/hooks.h"
 
-void afterUpdate(const std::vector<std::string>&) {}
-
 bool settingsOpen(const app&) { return false; }
 void openSettings(app&, int) {}
 void closeSettings(app&) {}
 void renderSettings(app&) {}
 void showStartupState(app&, bool) {}
-
-void checkUpdates(app&) {}
-void installUpdate(app&) {}
-void onUpdateMsg(app&) {}

@@ -63,6 +63,7 @@ std::unique_ptr<app> newApp(const std::vector<std::string>& args) {
     LoadedConfig loaded = LoadConfigFile(a->cfgPath);
     if (!loaded.Note.empty()) logLine(loaded.Note);
     a->cfg = std::move(loaded.Cfg);
+    finishUpdate(*a);
     a->geo = std::make_unique<geoSvc>();
     a->geo->dir = a->cacheDir;
 

@@ -376,9 +376,9 @@ std::string processImagePath(uint32_t pid);
 // Waits up to `ms` for the process to end; true when it has ended or does
 // not exist.
 bool waitProcessEnd(uint32_t pid, uint32_t ms);
-// Starts the program with the arguments (each quoted as needed). False when
-// it could not be started.
-bool startProcess(const std::string& exe, const std::vector<std::string>& args);
+// Starts the program with the arguments (each quoted as needed) and does
+// not wait for it. An error text, empty when it started.
+std::string startProcess(const std::string& exe, const std::vector<std::string>& args);
 // Opens a file with the program associated with it.
 bool shellOpen(const std::string& path);
 
@@ -406,5 +406,14 @@ int32_t utcOffset(std::chrono::system_clock::time_point t);
 std::string replaceFile(const std::string& from, const std::string& to);
 // Puts the file's data on the disk now; false when that failed.
 bool flushFile(const std::string& path);
+// Renames `from` to `to`, refusing when anything is at `to`; an error text
+// (empty on success).
+std::string renameFile(const std::string& from, const std::string& to);
+// Deletes the file; an error text, empty on success and when nothing is
+// there.
+std::string removeFile(const std::string& path);
+// The file's real path, every symbolic link (and, on Windows, junction)
+// resolved; empty with `err` set when it cannot be found.
+std::string realPath(const std::string& path, std::string& err);
 
 }  // namespace plat

@@ -254,14 +254,14 @@ bool waitProcessEnd(uint32_t pid, uint32_t ms) {
     return !sys().alive.count(pid);
 }
 
-bool startProcess(const std::string& exe, const std::vector<std::string>& args) {
+std::string startProcess(const std::string& exe, const std::vector<std::string>& args) {
     std::lock_guard lock(mutex());
     std::string call = "startProcess " + exe;
     for (const auto& a : args) call += " " + a;
     record(std::move(call));
-    if (sys().startFails) return false;
+    if (!sys().startError.empty()) return sys().startError;
     sys().started.emplace_back(exe, args);
-    return true;
+    return {};
 }
 
 bool shellOpen(const std::string& path) {
@@ -340,6 +340,48 @@ bool flushFile(const std::string& path) {
     close(fd);
     return ok;
 #endif
+}
+
+// Renames and deletions act on the real files (a test's temporary folder)
+// unless the test scripted a refusal.
+std::string renameFile(const std::string& from, const std::string& to) {
+    {
+        std::lock_guard lock(mutex());
+        record("renameFile " + from + " " + to);
+        auto it = sys().renameRefusals.find(from);
+        if (it != sys().renameRefusals.end() && it->second.times > 0) {
+            --it->second.times;
+            return it->second.error;
+        }
+    }
+    std::error_code ec;
+    if (std::filesystem::symlink_status(std::filesystem::path(to), ec).type() != std::filesystem::file_type::not_found)
+        return "rename " + from + " " + to + ": the target exists";
+    std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), ec);
+    return ec ? "rename " + from + " " + to + ": " + ec.message() : std::string();
+}
+
+std::string removeFile(const std::string& path) {
+    {
+        std::lock_guard lock(mutex());
+        record("removeFile " + path);
+        auto it = sys().removeErrors.find(path);
+        if (it != sys().removeErrors.end()) return it->second;
+    }
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(path), ec);
+    return ec ? "delete " + path + ": " + ec.message() : std::string();
+}
+
+std::string realPath(const std::string& path, std::string& err) {
+    std::lock_guard lock(mutex());
+    record("realPath " + path);
+    if (!sys().realPathError.empty()) {
+        err = sys().realPathError;
+        return {};
+    }
+    auto it = sys().links.find(path);
+    return it == sys().links.end() ? path : it->second;
 }
 
 }  // namespace plat

@@ -63,7 +63,7 @@ struct System {
     // ---- Processes and the shell ----
     uint32_t pid = 4242;
     std::set<uint32_t> alive;  // processes that have not ended
-    bool startFails = false;
+    std::string startError;  // non-empty: startProcess fails with it
     bool shellOpenFails = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;  // exe, args
     std::vector<std::string> opened;                                        // shellOpen paths
@@ -82,6 +82,19 @@ struct System {
     // A non-empty text makes replaceFile fail with it and leave both files.
     std::string replaceError;
     bool flushFails = false;
+    // renameFile of a source path fails with `error` for the next `times`
+    // attempts (then works), leaving both files as they were.
+    struct Refusal {
+        std::string error;
+        int times = 1 << 30;
+    };
+    std::map<std::string, Refusal> renameRefusals;
+    // removeFile of a path fails with the text, leaving the file.
+    std::map<std::string, std::string> removeErrors;
+    // realPath answers: a link's target by path; a path not listed is its
+    // own real path. A non-empty realPathError makes every call fail.
+    std::map<std::string, std::string> links;
+    std::string realPathError;
 
     // 2025-03-14 09:26:53 UTC: a weekday morning, no leap-day or year-end edge.
     static constexpr std::chrono::system_clock::time_point kStart{std::chrono::seconds(1741944413)};

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <system_error>
+
 namespace plat {
 
 namespace {
@@ -53,7 +55,7 @@ bool waitProcessEnd(uint32_t pid, uint32_t ms) {
     return r == WAIT_OBJECT_0;
 }
 
-bool startProcess(const std::string& exe, const std::vector<std::string>& args) {
+std::string startProcess(const std::string& exe, const std::vector<std::string>& args) {
     const std::wstring wexe = win32::wide(exe);
     std::wstring cmd;
     appendQuoted(cmd, wexe);
@@ -64,10 +66,11 @@ bool startProcess(const std::string& exe, const std::vector<std::string>& args) 
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return std::system_category().message(int(GetLastError()));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return true;
+    return {};
 }
 
 bool shellOpen(const std::string& path) {
