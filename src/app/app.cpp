@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/settings.h"
 #include "services/config_file.h"
 #include "services/traffic/geo.h"
 #include "services/traffic/spotter.h"

@@ -24,6 +24,7 @@
 
 struct geoSvc;
 struct spotter;
+struct settingsWin;
 
 // Timers of the main window.
 inline constexpr int32_t kTickTimer = 1;  // the tick, re-armed for just after each whole second
@@ -121,6 +122,9 @@ struct app {
     dragState drag;
     bool animOn = false;  // timer 2 is armed
     int settab = 0;       // the settings page last asked for
+
+    // The settings window while it is open (app/settings.h).
+    std::unique_ptr<settingsWin> set;
 
     bool trayShown = false;
     plat::Icon trayIcon = 0;

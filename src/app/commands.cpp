@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/hooks.h"
 #include "app/interaction.h"
+#include "app/settings.h"
 #include "app/start_with_windows.h"
 #include "app/startup.h"
 #include "app/tray.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/hooks.h"
 #include "app/interaction.h"
+#include "app/settings.h"
 #include "app/widgets.h"
 #include "core/catalogue.h"
 #include "core/styles.h"

@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "app/widgets.h"
 

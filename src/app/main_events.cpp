@@ -1,8 +1,8 @@
 #include "app/main_events.h"
 
-#include "app/hooks.h"
 #include "app/interaction.h"
 #include "app/menu.h"
+#include "app/settings.h"
 #include "app/tray.h"
 #include "app/widgets.h"
 
@@ -99,6 +99,7 @@ Reply mainProc(app& a, plat::Event& e) {
 
 Reply handleEvent(app& a, plat::Event& e) {
     if (e.window == 0 || e.window == a.main) return mainProc(a, e);
+    if (a.set && e.window == a.set->hwnd) return settingsProc(a, e);
     for (auto& [id, w] : a.widgets)
         if (w.hwnd == e.window) return widgetProc(a, w, e);
     return std::nullopt;

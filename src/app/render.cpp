@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hooks.h"
+#include "app/settings.h"
 #include "app/widgets.h"
 #include "core/catalogue.h"
 #include "render/map/geo_anim.h"

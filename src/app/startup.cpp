@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/hooks.h"
 #include "app/main_events.h"
 #include "app/tray.h"
 #include "app/widgets.h"

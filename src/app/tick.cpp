@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "app/app.h"
 #include "app/tray.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/app.h"
-#include "app/hooks.h"
+#include "app/settings.h"
 #include "render/settings/settings.h"
 #include "services/update/builtin_keys.h"
 #include "services/update/client.h"

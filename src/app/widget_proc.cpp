@@ -3,9 +3,9 @@
 // cursor from what lies under the pointer in edit mode.
 #include <cmath>
 
-#include "app/hooks.h"
 #include "app/interaction.h"
 #include "app/menu.h"
+#include "app/settings.h"
 #include "app/widgets.h"
 #include "core/catalogue.h"
 

@@ -47,7 +47,7 @@ using Window = uintptr_t;
 enum ExStyle : uint32_t {
     kExTransparent = 0x20,        // mouse input passes through (click-through)
     kExToolWindow = 0x80,         // no taskbar button
-    kExTopmost = 0x8,             // read back only; set through setZOrder
+    kExTopmost = 0x8,             // at creation, or later through setZOrder
     kExLayered = 0x00080000,      // per-pixel alpha surface, drawn by present()
     kExNoActivate = 0x08000000,   // never takes the focus by a click
 };

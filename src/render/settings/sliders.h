@@ -1,5 +1,6 @@
-// The settings window's sliders: which value each one shows and stores, and
-// the range its track maps onto.
+// The settings window's sliders: which value each one shows and the range
+// its track maps onto. Drawing only reads them; a drag stores through
+// SliderSet in the application (app/sliders.h).
 #pragma once
 
 #include <span>
@@ -21,8 +22,3 @@ const SliderRange* sliderRange(std::string_view id);
 // The value the slider shows for the configuration and the selected piece
 // (null for none); 0 for an unknown id.
 double SliderGet(const Config& cfg, const PieceCfg* piece, std::string_view id);
-
-// Stores the value at fraction t (limited to 0..1) of the slider's range,
-// rounded where the setting keeps whole steps, then repairs the
-// configuration. The piece sliders change nothing without a piece.
-void SliderSet(Config& cfg, PieceCfg* piece, std::string_view id, double t);
