@@ -9,6 +9,7 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace plat {
@@ -102,19 +103,28 @@ std::vector<std::vector<uint8_t>> resolveHost(std::string_view host) {
 
 std::vector<uint8_t> tcpTable(Family family) {
     if (!ipHelper().tcpTable) return {};
-    const ULONG af = family == Family::IPv4 ? AF_INET : AF_INET6;
+    const bool v4 = family == Family::IPv4;
+    const ULONG af = v4 ? AF_INET : AF_INET6;
+    // The size the last table needed, with room for a few more rows, is
+    // nearly always enough: one call a tick instead of a size query and a
+    // read. A table that outgrew it says how much it needs: ask again.
+    static std::atomic<DWORD> lastSize[2];
+    std::atomic<DWORD>& hint = lastSize[v4 ? 0 : 1];
+    const DWORD slack = 16 * (v4 ? sizeof(MIB_TCPROW_OWNER_PID) : sizeof(MIB_TCP6ROW_OWNER_PID));
+    DWORD size = hint.load();
     std::vector<uint8_t> buf;
-    // The table may grow between the size query and the read: ask again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        DWORD size = 0;
-        DWORD st = ipHelper().tcpTable(nullptr, &size, FALSE, af, TCP_TABLE_OWNER_PID_ALL, 0);
-        if (st != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+    for (int attempt = 0; attempt < 4; ++attempt) {
         buf.assign(size_t(size), 0);
-        st = ipHelper().tcpTable(buf.data(), &size, FALSE, af, TCP_TABLE_OWNER_PID_ALL, 0);
-        if (st == ERROR_INSUFFICIENT_BUFFER) continue;
-        if (st != NO_ERROR) return {};
-        buf.resize(std::min<size_t>(buf.size(), size));
-        return buf;
+        DWORD need = size;
+        const DWORD st =
+            ipHelper().tcpTable(size ? buf.data() : nullptr, &need, FALSE, af, TCP_TABLE_OWNER_PID_ALL, 0);
+        if (st == NO_ERROR && size) {
+            buf.resize(std::min<size_t>(buf.size(), need));
+            return buf;
+        }
+        if (st != ERROR_INSUFFICIENT_BUFFER || need == 0) return {};
+        size = need + slack;
+        hint.store(size);
     }
     return {};
 }

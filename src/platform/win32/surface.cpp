@@ -1,14 +1,17 @@
 // Layered-window surfaces: one 32-bit top-down DIB section per window in a
 // memory device context, reused while the size holds, and presentation
-// through UpdateLayeredWindow with per-pixel and constant alpha.
+// through UpdateLayeredWindowIndirect with per-pixel and constant alpha.
 //
 // Surface::handle points to a small record of the memory device context,
 // the DIB and the bitmap it replaced in that context. A frame identical to
 // the last one presented, with the same alpha and no move, is not handed
 // to the window system again: the layered window keeps its last image, and
 // an update costs far more than the copy (several milliseconds under Wine).
+// A frame that differs in part names the rectangle that changed, so that
+// only that part is blended onto the screen again.
 #include "platform/win32/win32.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat {
@@ -66,34 +69,76 @@ void freeSurface(Surface& s) {
     s = {};
 }
 
+namespace {
+
+// Converts the image into the DIB (premultiplied RGBA to premultiplied
+// BGRA: only red and blue trade places) and returns the rectangle of
+// pixels that differ from what the DIB held, empty when none do. Whole
+// pixels as 32-bit words in runs of eight, so the compiler can do several
+// at a time; a run that changed widens the row's span.
+RECT convertChanged(uint8_t* dib, const uint8_t* rgba, int32_t width, int32_t height) {
+    constexpr int32_t run = 8;
+    RECT dirty{width, height, 0, 0};
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = rgba + size_t(y) * size_t(width) * 4;
+        uint8_t* to = dib + size_t(y) * size_t(width) * 4;
+        int32_t first = width, last = 0;
+        for (int32_t x0 = 0; x0 < width; x0 += run) {
+            const int32_t x1 = std::min(width, x0 + run);
+            uint32_t changed = 0;
+            for (int32_t x = x0; x < x1; ++x) {
+                uint32_t v, old;
+                std::memcpy(&v, from + size_t(x) * 4, 4);
+                std::memcpy(&old, to + size_t(x) * 4, 4);
+                v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+                changed |= v ^ old;
+                std::memcpy(to + size_t(x) * 4, &v, 4);
+            }
+            if (changed) {
+                first = std::min(first, x0);
+                last = x1;
+            }
+        }
+        if (first >= last) continue;
+        dirty.left = std::min<LONG>(dirty.left, first);
+        dirty.right = std::max<LONG>(dirty.right, last);
+        dirty.top = std::min<LONG>(dirty.top, y);
+        dirty.bottom = y + 1;
+    }
+    return dirty;
+}
+
+}  // namespace
+
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
              const Point* pos) {
     if (width <= 0 || height <= 0 || !rgba) return;
     if (!ensureSurface(s, width, height)) return;
-    // Both sides are premultiplied: only red and blue trade places. Whole
-    // pixels as 32-bit words, so the compiler can do several at a time; the
-    // pixels the DIB held are compared on the way.
-    const size_t n = size_t(width) * size_t(height);
-    uint32_t changed = 0;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t v, old;
-        std::memcpy(&v, rgba + i * 4, 4);
-        std::memcpy(&old, s.bits + i * 4, 4);
-        v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-        changed |= v ^ old;
-        std::memcpy(s.bits + i * 4, &v, 4);
-    }
+    RECT dirty = convertChanged(s.bits, rgba, width, height);
     auto* d = reinterpret_cast<Dib*>(s.handle);
-    if (!pos && !changed && d->presented && d->alpha == alpha) return;
+    const bool same = dirty.left >= dirty.right;
+    if (!pos && same && d->presented && d->alpha == alpha) return;
+    // The window system redraws only the dirty part of a window that keeps
+    // its place, size and alpha; anything else is drawn whole.
+    const bool partial = !pos && !same && d->presented && d->alpha == alpha;
+    if (!partial) dirty = RECT{0, 0, width, height};
     d->presented = true;
     d->alpha = alpha;
-    HDC screen = GetDC(nullptr);
     POINT dstPos = pos ? POINT{pos->x, pos->y} : POINT{};
     SIZE size{width, height};
     POINT srcPos{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(win32::hwnd(w), screen, pos ? &dstPos : nullptr, &size, d->dc, &srcPos, 0, &blend, ULW_ALPHA);
-    ReleaseDC(nullptr, screen);
+    UPDATELAYEREDWINDOWINFO info{};
+    info.cbSize = sizeof info;
+    info.hdcDst = nullptr;  // the screen's default palette: no device context to fetch and release
+    info.pptDst = pos ? &dstPos : nullptr;
+    info.psize = &size;
+    info.hdcSrc = d->dc;
+    info.pptSrc = &srcPos;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &dirty;
+    UpdateLayeredWindowIndirect(win32::hwnd(w), &info);
 }
 
 }  // namespace plat
