@@ -14,7 +14,18 @@ namespace {
 // Scratch buffers kept between calls, one per use. They only grow, so once
 // the largest piece has been drawn no render allocates or clears more than
 // it uses.
-enum Slot { zeroRowSlot, cellSlot, extentSlot, spreadSlot, rowSumSlot, colSumSlot, peakSlot, lineSlot };
+enum Slot {
+    zeroRowSlot,
+    cellSlot,
+    extentSlot,
+    alphaCellSlot,
+    alphaExtentSlot,
+    spreadSlot,
+    rowSumSlot,
+    colSumSlot,
+    peakSlot,
+    lineSlot
+};
 
 template <class T, Slot>
 T* scratch(size_t n) {
@@ -144,6 +155,21 @@ Cells<C> accumulate(const Image& img) {
     return g;
 }
 
+// The alpha lane of a four-channel grid as a grid of its own: the sums
+// accumulate<1> makes of the same layer, so the same floats, without a
+// second pass over the layer's pixels.
+Cells<1> alphaOf(const Cells<4>& g) {
+    Cells<1> a{g.W, g.H, scratch<float, alphaCellSlot>(size_t(g.W) * size_t(g.H)),
+               scratch<Extent, alphaExtentSlot>(size_t(g.H))};
+    std::copy(g.Ext, g.Ext + g.H, a.Ext);
+    for (int y = 0; y < g.H; ++y) {
+        const float* from = g.V + size_t(y) * size_t(g.W) * 4;
+        float* to = a.row(y);
+        for (int x = 0; x < g.W; ++x) to[x] = from[size_t(x) * 4 + 3];
+    }
+    return a;
+}
+
 // The box radius for a blur of `radius` pixels at half resolution.
 template <int C>
 int boxRadius(double radius, const Cells<C>& g) {
@@ -254,11 +280,8 @@ void blurCols(Cells<C>& g, int k) {
     }
 }
 
-}  // namespace
-
-void glowUnder(Image& target, const Image& layer, double radius, double strength) {
-    if (target.W == 0 || target.H == 0 || layer.W != target.W || layer.H != target.H) return;
-    Cells<4> g = accumulate<4>(layer);
+// The glow from the layer's cells (accumulate<4>), which it blurs in place.
+void glowFrom(Image& target, Cells<4> g, double radius, double strength) {
     const int k = boxRadius(radius, g);
     for (int pass = 0; pass < 2; ++pass) {
         blurRows(g, k);
@@ -304,9 +327,8 @@ void glowUnder(Image& target, const Image& layer, double radius, double strength
     }
 }
 
-void shadowUnder(Image& target, const Image& layer, double radius, double offset, double strength) {
-    if (target.W == 0 || target.H == 0 || layer.W != target.W || layer.H != target.H) return;
-    Cells<1> g = accumulate<1>(layer);
+// The shadow from the layer's alpha cells, which it blurs in place.
+void shadowFrom(Image& target, Cells<1> g, double radius, double offset, double strength) {
     const int k = boxRadius(radius, g);
     blurRows(g, k);
     blurCols(g, k);
@@ -325,6 +347,32 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
         const int x0 = 2 * e.from;
         shadowRow(target.at(x0, y), g.row(cy) + e.from, std::min(target.W, 2 * e.to) - x0, gain);
     }
+}
+
+bool fits(const Image& target, const Image& layer) {
+    return target.W > 0 && target.H > 0 && layer.W == target.W && layer.H == target.H;
+}
+
+}  // namespace
+
+void glowUnder(Image& target, const Image& layer, double radius, double strength) {
+    if (fits(target, layer)) glowFrom(target, accumulate<4>(layer), radius, strength);
+}
+
+void shadowUnder(Image& target, const Image& layer, double radius, double offset, double strength) {
+    if (fits(target, layer)) shadowFrom(target, accumulate<1>(layer), radius, offset, strength);
+}
+
+void shadowAndGlowUnder(Image& target, const Image& layer, double shadowRadius, double shadowStrength,
+                        double glowRadius, double glowStrength) {
+    if (!fits(target, layer)) return;
+    if (glowStrength <= 0) {
+        if (shadowStrength > 0) shadowFrom(target, accumulate<1>(layer), shadowRadius, 0, shadowStrength);
+        return;
+    }
+    const Cells<4> g = accumulate<4>(layer);
+    if (shadowStrength > 0) shadowFrom(target, alphaOf(g), shadowRadius, 0, shadowStrength);
+    glowFrom(target, g, glowRadius, glowStrength);
 }
 
 void scanlines(Canvas& c, double factor) {

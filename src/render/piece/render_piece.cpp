@@ -133,8 +133,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
-        if (o.shadow > 0) shadowUnder(*c.Img, *content.Img, 3 * o.scale, 0, o.shadow);
-        if (st.Glow > 0) glowUnder(*c.Img, *content.Img, st.Glow * o.scale, 0.85);
+        shadowAndGlowUnder(*c.Img, *content.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
         composeContentLayer(*c.Img);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);

@@ -301,5 +301,12 @@ TEST(Effects, VariedLayerGivesTheReferencePixelsOnEveryPath) {
         reference::shadowUnder(shadeWant, layer, c.radius / 2, 1, 0.4);
         EXPECT_NE(shadeWant.Pix, panel.Pix) << "the shadow shows";
         EXPECT_EQ(shaded.Pix, shadeWant.Pix) << firstDifference(shaded, shadeWant);
+
+        // Both from one pass over the layer, as a piece lays them.
+        Image both = panel, bothWant = panel;
+        shadowAndGlowUnder(both, layer, c.radius / 2, 0.4, c.radius, 0.85);
+        reference::shadowUnder(bothWant, layer, c.radius / 2, 0, 0.4);
+        reference::glowUnder(bothWant, layer, c.radius, 0.85);
+        EXPECT_EQ(both.Pix, bothWant.Pix) << firstDifference(both, bothWant);
     }
 }
