@@ -200,6 +200,8 @@ void overPremul(Image& dst, std::span<const uint8_t> src);
 // scratch layer is then transparent again for its next use without a
 // clearing pass over all of it.
 void overPremulTake(Image& dst, std::span<uint8_t> src);
+// The same over one run of pixels.
+void overPremulTake(uint8_t* dst, uint8_t* src, size_t pixels);
 
 // ---- Templates ----
 

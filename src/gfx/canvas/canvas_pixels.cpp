@@ -87,9 +87,7 @@ namespace {
 // The composite of overPremul; with `clear`, every source pixel that is not
 // already transparent is zeroed once it has been laid on.
 template <bool clear>
-void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint8_t*> s, size_t srcBytes) {
-    const size_t n = std::min(dst.Pix.size(), srcBytes) / 4;
-    uint8_t* d = dst.Pix.data();
+void overPremulPixels(uint8_t* d, std::conditional_t<clear, uint8_t*, const uint8_t*> s, size_t n) {
     // Four pixels at a time in 16-bit lanes: d·(255 − a) + 127 stays below
     // 2^16, and x ÷ 255 = (x + 1 + ((x + 1) >> 8)) >> 8 holds exactly over
     // that range. The saturating add keeps a source that is not properly
@@ -144,6 +142,12 @@ void overPremulPixels(Image& dst, std::conditional_t<clear, uint8_t*, const uint
 
 }  // namespace
 
-void overPremul(Image& dst, std::span<const uint8_t> src) { overPremulPixels<false>(dst, src.data(), src.size()); }
+void overPremul(Image& dst, std::span<const uint8_t> src) {
+    overPremulPixels<false>(dst.Pix.data(), src.data(), std::min(dst.Pix.size(), src.size()) / 4);
+}
 
-void overPremulTake(Image& dst, std::span<uint8_t> src) { overPremulPixels<true>(dst, src.data(), src.size()); }
+void overPremulTake(Image& dst, std::span<uint8_t> src) {
+    overPremulPixels<true>(dst.Pix.data(), src.data(), std::min(dst.Pix.size(), src.size()) / 4);
+}
+
+void overPremulTake(uint8_t* dst, uint8_t* src, size_t pixels) { overPremulPixels<true>(dst, src, pixels); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "render/piece/effects_rows.h"
@@ -280,35 +281,44 @@ void blurCols(Cells<C>& g, int k) {
     }
 }
 
-// The glow from the layer's cells (accumulate<4>), which it blurs in place.
-void glowFrom(Image& target, Cells<4> g, double radius, double strength) {
-    const int k = boxRadius(radius, g);
-    for (int pass = 0; pass < 2; ++pass) {
-        blurRows(g, k);
-        blurCols(g, k);
+// The glow of a layer, blurred from its cells (accumulate<4>) in place and
+// then laid on the target one row at a time.
+struct GlowRows {
+    Cells<4> g;
+    float gain;
+    const float* rowPeak;  // per cell row: its strongest alpha, gain included
+    float* line;
+
+    GlowRows(Cells<4> cells, double radius, double strength) : g(cells), gain(0.25f * float(strength)) {
+        const int k = boxRadius(radius, g);
+        for (int pass = 0; pass < 2; ++pass) {
+            blurRows(g, k);
+            blurCols(g, k);
+        }
+        // A pixel row whose two cell rows stay under the threshold has
+        // nothing to draw.
+        float* peak = scratch<float, peakSlot>(size_t(g.H));
+        for (int y = 0; y < g.H; ++y) {
+            // Four cells' worth of maxima side by side; the alpha lane of
+            // their maximum is the row's. A maximum does not depend on the
+            // order.
+            const Extent e = g.Ext[y];
+            const float* r = g.row(y);
+            __m128 m[4] = {};
+            int i = e.from;
+            for (; i + 4 <= e.to; i += 4)
+                for (int l = 0; l < 4; ++l) m[l] = _mm_max_ps(m[l], _mm_loadu_ps(r + (i + l) * 4));
+            for (; i < e.to; ++i) m[0] = _mm_max_ps(m[0], _mm_loadu_ps(r + i * 4));
+            const __m128 all = _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3]));
+            peak[y] = _mm_cvtss_f32(_mm_shuffle_ps(all, all, _MM_SHUFFLE(3, 3, 3, 3))) * gain;
+        }
+        rowPeak = peak;
+        line = scratch<float, lineSlot>(size_t(g.W) * 4);
     }
 
-    const float gain = 0.25f * float(strength);
-    // The strongest alpha of each cell row: a pixel row whose two cell rows
-    // stay under the threshold has nothing to draw.
-    float* rowPeak = scratch<float, peakSlot>(size_t(g.H));
-    for (int y = 0; y < g.H; ++y) {
-        // Four cells' worth of maxima side by side; the alpha lane of their
-        // maximum is the row's. A maximum does not depend on the order.
-        const Extent e = g.Ext[y];
-        const float* r = g.row(y);
-        __m128 m[4] = {};
-        int i = e.from;
-        for (; i + 4 <= e.to; i += 4)
-            for (int l = 0; l < 4; ++l) m[l] = _mm_max_ps(m[l], _mm_loadu_ps(r + (i + l) * 4));
-        for (; i < e.to; ++i) m[0] = _mm_max_ps(m[0], _mm_loadu_ps(r + i * 4));
-        const __m128 all = _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3]));
-        rowPeak[y] = _mm_cvtss_f32(_mm_shuffle_ps(all, all, _MM_SHUFFLE(3, 3, 3, 3))) * gain;
-    }
-    float* line = scratch<float, lineSlot>(size_t(g.W) * 4);
-    for (int y = 0; y < target.H; ++y) {
+    void lay(Image& target, int y) const {
         const Tap ty = tapAt(y, g.H);
-        if (std::max(rowPeak[ty.i0], rowPeak[ty.i1]) < 0.5f) continue;
+        if (std::max(rowPeak[ty.i0], rowPeak[ty.i1]) < 0.5f) return;
         // Only the pixels that sample a cell of the two rows' extents can be
         // lit: from pixel 2m on, m being the cell before the first of them,
         // to just past the last one's. Pixel 2m itself samples zeros on
@@ -320,34 +330,43 @@ void glowFrom(Image& target, Cells<4> g, double radius, double strength) {
         const int x0 = 2 * m, w = std::min(target.W - x0, 2 * (e.to + 1 - m) - 1);
         // Between the two cell rows first, gain included; then each pixel
         // only blends two neighbouring cells of this line.
-        const float* r0 = g.row(ty.i0);
-        const float* r1 = g.row(ty.i1);
+        const float* r0 = g.V + size_t(ty.i0) * size_t(g.W) * 4;
+        const float* r1 = g.V + size_t(ty.i1) * size_t(g.W) * 4;
         lerpSpan(line + size_t(m) * 4, r0 + size_t(m) * 4, r1 + size_t(m) * 4, ty.t, gain, size_t(cells - m) * 4);
         glowRow(target.at(x0, y), line + size_t(m) * 4, w);
     }
-}
+};
 
-// The shadow from the layer's alpha cells, which it blurs in place.
-void shadowFrom(Image& target, Cells<1> g, double radius, double offset, double strength) {
-    const int k = boxRadius(radius, g);
-    blurRows(g, k);
-    blurCols(g, k);
+// The shadow of a layer, blurred from its alpha cells in place and then
+// laid on the target one row at a time, `off` rows lower.
+struct ShadowRows {
+    Cells<1> g;
+    float gain;
+    int off = 0;
+    bool shows = true;  // false when the offset moves it off the target
 
-    const double shift = std::round(offset);
-    if (!(std::fabs(shift) < target.H)) return;
-    const int off = int(shift);
-    const float gain = 0.8f * float(strength);
-    for (int y = std::max(0, off); y < target.H; ++y) {
+    ShadowRows(Cells<1> cells, double radius, double offset, double strength, int targetH)
+        : g(cells), gain(0.8f * float(strength)) {
+        const int k = boxRadius(radius, g);
+        blurRows(g, k);
+        blurCols(g, k);
+        const double shift = std::round(offset);
+        shows = std::fabs(shift) < targetH;
+        if (shows) off = int(shift);
+    }
+
+    void lay(Image& target, int y) const {
+        if (!shows || y < off) return;
         const int cy = (y - off) / 2;
-        if (cy >= g.H) break;
+        if (cy >= g.H) return;
         // Both pixels of a cell take its darkening, so the extent's pixels
         // start on a cell's first; past them every cell is zero.
         const Extent e = g.Ext[cy];
-        if (e.empty()) continue;
+        if (e.empty()) return;
         const int x0 = 2 * e.from;
-        shadowRow(target.at(x0, y), g.row(cy) + e.from, std::min(target.W, 2 * e.to) - x0, gain);
+        shadowRow(target.at(x0, y), g.V + size_t(cy) * size_t(g.W) + e.from, std::min(target.W, 2 * e.to) - x0, gain);
     }
-}
+};
 
 bool fits(const Image& target, const Image& layer) {
     return target.W > 0 && target.H > 0 && layer.W == target.W && layer.H == target.H;
@@ -356,23 +375,40 @@ bool fits(const Image& target, const Image& layer) {
 }  // namespace
 
 void glowUnder(Image& target, const Image& layer, double radius, double strength) {
-    if (fits(target, layer)) glowFrom(target, accumulate<4>(layer), radius, strength);
+    if (!fits(target, layer)) return;
+    const GlowRows glow(accumulate<4>(layer), radius, strength);
+    for (int y = 0; y < target.H; ++y) glow.lay(target, y);
 }
 
 void shadowUnder(Image& target, const Image& layer, double radius, double offset, double strength) {
-    if (fits(target, layer)) shadowFrom(target, accumulate<1>(layer), radius, offset, strength);
+    if (!fits(target, layer)) return;
+    const ShadowRows shadow(accumulate<1>(layer), radius, offset, strength, target.H);
+    for (int y = 0; y < target.H; ++y) shadow.lay(target, y);
 }
 
-void shadowAndGlowUnder(Image& target, const Image& layer, double shadowRadius, double shadowStrength,
-                        double glowRadius, double glowStrength) {
-    if (!fits(target, layer)) return;
-    if (glowStrength <= 0) {
-        if (shadowStrength > 0) shadowFrom(target, accumulate<1>(layer), shadowRadius, 0, shadowStrength);
+void composeOverEffects(Image& target, Image& layer, double shadowRadius, double shadowStrength, double glowRadius,
+                        double glowStrength) {
+    if (!fits(target, layer)) {
+        overPremulTake(target, layer.Pix);
         return;
     }
-    const Cells<4> g = accumulate<4>(layer);
-    if (shadowStrength > 0) shadowFrom(target, alphaOf(g), shadowRadius, 0, shadowStrength);
-    glowFrom(target, g, glowRadius, glowStrength);
+    // One pass over the layer's pixels makes the cells of both: the
+    // shadow's alpha cells are the glow's alpha lane.
+    std::optional<Cells<4>> cells;
+    if (glowStrength > 0) cells = accumulate<4>(layer);
+    std::optional<ShadowRows> shadow;
+    if (shadowStrength > 0)
+        shadow.emplace(cells ? alphaOf(*cells) : accumulate<1>(layer), shadowRadius, 0, shadowStrength, target.H);
+    std::optional<GlowRows> glow;
+    if (cells) glow.emplace(*cells, glowRadius, glowStrength);
+    // Each row takes its shadow, its glow and its content while it is still
+    // in the nearest cache, instead of one pass over the whole image each.
+    const size_t rowBytes = size_t(target.W) * 4;
+    for (int y = 0; y < target.H; ++y) {
+        if (shadow) shadow->lay(target, y);
+        if (glow) glow->lay(target, y);
+        overPremulTake(target.at(0, y), layer.Pix.data() + size_t(y) * rowBytes, size_t(target.W));
+    }
 }
 
 void scanlines(Canvas& c, double factor) {

@@ -16,11 +16,12 @@ void glowUnder(Image& target, const Image& layer, double radius, double strength
 // darkening `target`; radius in pixels.
 void shadowUnder(Image& target, const Image& layer, double radius, double offset, double strength);
 
-// The shadow (offset 0) and then the glow of one layer, as shadowUnder and
-// glowUnder one after the other would lay them, from one pass over the
-// layer's pixels. A strength of 0 or less leaves that effect out.
-void shadowAndGlowUnder(Image& target, const Image& layer, double shadowRadius, double shadowStrength,
-                        double glowRadius, double glowStrength);
+// Lays `layer` over `target` with its shadow (offset 0) and then its glow
+// under it, as shadowUnder, glowUnder and overPremulTake one after the
+// other would, and leaves the layer transparent. A strength of 0 or less
+// leaves that effect out.
+void composeOverEffects(Image& target, Image& layer, double shadowRadius, double shadowStrength, double glowRadius,
+                        double glowStrength);
 
 // Darkens every byte of rows 0, step, 2·step … by `factor`, with
 // step = max(2, round(3·S / 1.25)).

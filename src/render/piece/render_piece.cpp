@@ -96,10 +96,11 @@ Canvas takeContentLayer(const Image& like) {
     return c;
 }
 
-// Lays the content layer on the image and leaves the layer clean.
-void composeContentLayer(Image& dst) {
+// Lays the content layer on the image with the shadow and glow under it,
+// and leaves the layer clean.
+void composeContentLayer(Image& dst, double shadowRadius, double shadow, double glowRadius, double glow) {
     ContentLayer& layer = contentLayer();
-    overPremulTake(dst, layer.img->Pix);
+    composeOverEffects(dst, *layer.img, shadowRadius, shadow, glowRadius, glow);
     layer.clean = true;
 }
 
@@ -133,8 +134,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
-        shadowAndGlowUnder(*c.Img, *content.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
-        composeContentLayer(*c.Img);
+        composeContentLayer(*c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }

@@ -302,11 +302,17 @@ TEST(Effects, VariedLayerGivesTheReferencePixelsOnEveryPath) {
         EXPECT_NE(shadeWant.Pix, panel.Pix) << "the shadow shows";
         EXPECT_EQ(shaded.Pix, shadeWant.Pix) << firstDifference(shaded, shadeWant);
 
-        // Both from one pass over the layer, as a piece lays them.
-        Image both = panel, bothWant = panel;
-        shadowAndGlowUnder(both, layer, c.radius / 2, 0.4, c.radius, 0.85);
-        reference::shadowUnder(bothWant, layer, c.radius / 2, 0, 0.4);
-        reference::glowUnder(bothWant, layer, c.radius, 0.85);
-        EXPECT_EQ(both.Pix, bothWant.Pix) << firstDifference(both, bothWant);
+        // Shadow, glow and the content itself, row by row, as a piece lays
+        // them; the layer is left transparent.
+        for (auto [shadow, glow] : {std::pair{0.4, 0.85}, {0.4, 0.0}, {0.0, 0.85}}) {
+            SCOPED_TRACE("shadow " + std::to_string(shadow) + " glow " + std::to_string(glow));
+            Image both = panel, bothWant = panel, taken = layer;
+            composeOverEffects(both, taken, c.radius / 2, shadow, c.radius, glow);
+            if (shadow > 0) reference::shadowUnder(bothWant, layer, c.radius / 2, 0, shadow);
+            if (glow > 0) reference::glowUnder(bothWant, layer, c.radius, glow);
+            overPremul(bothWant, layer.Pix);
+            EXPECT_EQ(both.Pix, bothWant.Pix) << firstDifference(both, bothWant);
+            EXPECT_EQ(taken.Pix, Image(c.W, c.H).Pix) << "the layer is left transparent";
+        }
     }
 }
