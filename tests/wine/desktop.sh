@@ -4,13 +4,19 @@
 # window manager, so Wine's work area is the whole screen):
 #   tests/wine/desktop.sh WINDOWS_BUILD_DIR [ARTEFACT_DIR]
 # Checks that the six default widget windows appear at their default spots
-# with drawn pixels, that a second start exits and leaves the first running,
-# that a mouse drag moves a widget and a drop near another snaps to it,
-# that a right-click opens the menu and its "Edit mode" shows the overlay
-# (screenshots menu.png and edit-mode.png), and that ending the session
-# saves config.json with every piece placed where its window stands. Prints Wine's figures: CPU time over the idle
-# minute, resident memory, time to the first frame (warnings only: they
-# vary with the machine). PELMAR_IDLE_SECONDS shortens the idle minute.
+# with drawn pixels, that a second start exits and leaves the first running
+# with its "Pelmar Settings" window open and centred (screenshot
+# settings.png), that the window's "WIDGET" tab changes what it shows and
+# Escape closes it, that a mouse drag moves a widget and a drop near another
+# snaps to it, that a right-click opens the menu and its "Edit mode" shows
+# the overlay (screenshots menu.png and edit-mode.png), that the settings
+# window's "Size" slider changes the widgets' scale, and that ending the
+# session saves config.json with that scale and every piece placed where
+# its window stands. Prints Wine's figures: CPU time over the idle minute,
+# resident memory, time to the first frame (warnings only: they vary with
+# the machine). PELMAR_IDLE_SECONDS shortens the idle minute. Where the
+# settings window's controls lie comes from the native pelmar-cli
+# (build/native, or the one PELMAR_CLI names).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -160,6 +166,52 @@ for s in "${sources[@]}"; do
   drawn "$w" "$h" "$x" "$y" "$shot" || failed "\"Pelmar $s\" shows nothing but one colour"
 done
 
+# ---- The settings window: its place, its picture and its controls.
+# Where each control lies comes from the native tool, which draws the same
+# image and lists its clickable regions (window pixels at 96 DPI).
+cli=${PELMAR_CLI:-$root/build/native/apps/pelmar-cli}
+# "id w h x y" of the window titled "Pelmar Settings"; empty when none is
+# mapped.
+settings_window() {
+  local line id geo
+  line=$(xwininfo -root -tree 2>/dev/null | grep '"Pelmar Settings":' | head -n 1) || return 0
+  read -r id _ <<<"$line"
+  viewable "$id" || return 0
+  geo=$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*  +-\?[0-9]*+-\?[0-9]*$' <<<"$line") || return 0
+  echo "$id $(sed 's/^\([0-9]*\)x\([0-9]*\)+[^ ]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4/' <<<"$geo")"
+}
+wait_settings() {  # seconds
+  local i sw_line=""
+  for i in $(seq 1 $(($1 * 10))); do
+    sw_line=$(settings_window)
+    [ -n "$sw_line" ] && break
+    sleep 0.1
+  done
+  echo "$sw_line"
+}
+# The clickable regions of a page as the tool lists them, one JSON object a
+# line, drawn from the running program's configuration.
+page_hits() {  # tab
+  local cfgfile
+  cfgfile=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/Pelmar/config.json' 2>/dev/null | head -n 1)
+  "$cli" settings --config "${cfgfile:-$work/none.json}" --tab "$1" --out "$work/page$1.png"
+}
+# "x y": the window pixel at the middle of the region with the id.
+hit_centre() {  # hits id
+  jq -r --arg id "$2" 'select(.id == $id) | "\((.x0 + .x1) / 2 | floor) \((.y0 + .y1) / 2 | floor)"' <<<"$1" | head -n 1
+}
+# Escape, then up to five seconds for the window to go (the program may be
+# busy redrawing every widget).
+escape_closes() {
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    [ -z "$(settings_window)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+[ -x "$cli" ] || failed "no native pelmar-cli at $cli (build the native tree or set PELMAR_CLI)"
+
 # ---- A second start signals the first and ends; the first keeps running.
 t=$(now)
 if ! timeout 30 wine "$exe" >"$work/second.log" 2>&1; then
@@ -170,6 +222,38 @@ kill -0 $pid 2>/dev/null || failed "the first instance ended after the second st
 before=${#win[@]}
 scan
 [ ${#win[@]} -eq "$before" ] || failed "the second start changed the widget windows (${#win[@]}, was $before)"
+
+# The first instance opens its settings window, centred on the work area
+# (the whole screen here) as if 640 pixels high, never closer than 8 to
+# the top.
+read -r sid sw_ sh_ sx sy <<<"$(wait_settings 10)"
+read -r rw rh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+want_x=$(( (rw - 440) / 2 )) want_y=$(( (rh - 640) / 2 ))
+[ $want_y -lt 8 ] && want_y=8
+if [ -z "${sid:-}" ]; then
+  failed "the second start opened no \"Pelmar Settings\" window"
+else
+  [ "$sx $sy $sw_" = "$want_x $want_y 440" ] ||
+    failed "\"Pelmar Settings\" is ${sw_} wide at ($sx, $sy), expected 440 wide at ($want_x, $want_y)"
+  # The pointer off the window: the picture shows nothing hovered.
+  xdotool mousemove 1 1; sleep 0.5
+  import -silent -window root "$work/settings-root.png"
+  convert "$work/settings-root.png" -crop "${sw_}x${sh_}+${sx}+${sy}" +repage "$out/settings.png"
+  drawn "$sw_" "$sh_" "$sx" "$sy" "$work/settings-root.png" || failed "\"Pelmar Settings\" shows nothing but one colour"
+
+  # The "WIDGET" tab shows another page.
+  hits=$(page_hits 0)
+  read -r tx ty <<<"$(hit_centre "$hits" "tab:1")"
+  xdotool mousemove $((sx + tx)) $((sy + ty)); sleep 0.3
+  xdotool click 1; sleep 1
+  import -silent -window root "$work/widget-root.png"
+  convert "$work/widget-root.png" -crop "${sw_}x${sh_}+${sx}+${sy}" +repage "$work/widget-page.png"
+  changed=$(compare -metric AE -fuzz 5% "$out/settings.png" "$work/widget-page.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt $((sw_ * sh_ / 10)) ] 2>/dev/null ||
+    failed "a click on the \"WIDGET\" tab changed only ${changed:-no} pixels of the settings window"
+
+  escape_closes || failed "Escape left \"Pelmar Settings\" open"
+fi
 
 # ---- Idle: CPU time and resident memory of the program's process.
 ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
@@ -251,6 +335,28 @@ else
 fi
 scan
 
+# ---- A third start opens the settings window again, on the page it was
+# closed at; on "LOOK", a drag of the "Size" slider from its knob (scale 1)
+# to three quarters of its track sets the widgets' scale to
+# 0.6 + 0.75 x 1.4 = 1.65.
+timeout 30 wine "$exe" >"$work/third.log" 2>&1 || failed "the third start did not end by itself within 30 s"
+read -r sid sw_ sh_ sx sy <<<"$(wait_settings 10)"
+want_scale=""
+if [ -z "${sid:-}" ]; then
+  failed "the third start opened no \"Pelmar Settings\" window"
+else
+  hits=$(page_hits 0)
+  read -r tx ty <<<"$(hit_centre "$hits" "tab:0")"
+  xdotool mousemove $((sx + tx)) $((sy + ty)); sleep 0.3
+  xdotool click 1; sleep 1
+  read -r _ ky <<<"$(hit_centre "$hits" "s:scale")"
+  read -r kx tx < <(jq -r 'select(.id == "s:scale") | "\(.t0 + (.t1 - .t0) * 0.4 / 1.4 | round) \(.t0 + (.t1 - .t0) * 0.75 | round)"' <<<"$hits" | head -n 1)
+  mouse_drag $((sx + kx)) $((sy + ky)) $((sx + tx)) $((sy + ky))
+  want_scale=1.65
+  escape_closes || failed "Escape left \"Pelmar Settings\" open after the slider drag"
+fi
+scan  # the widgets took the new size
+
 # ---- Session end: the configuration is saved with every piece placed
 # where its window stands.
 wineboot --end-session >/dev/null 2>&1 || true
@@ -264,6 +370,11 @@ if [ -z "$cfg" ]; then
   failed "no config.json after the session ended"
 else
   cp "$cfg" "$out/config.json"
+  if [ -n "$want_scale" ]; then
+    got=$(jq -r '.scale' "$cfg")
+    awk -v g="$got" -v w="$want_scale" 'BEGIN { exit !(g - w < 0.001 && w - g < 0.001) }' ||
+      failed "config.json has scale $got after the \"Size\" slider drag, expected $want_scale"
+  fi
   for s in "${sources[@]}"; do
     read -r id w h x y <<<"${win[$s]}"
     got=$(jq -r --arg s "$s" '[.pieces[] | select(.source == $s)] | first | "\(.placed) \(.x) \(.y)"' "$cfg")
@@ -292,5 +403,5 @@ awk -v c="$cpu" 'BEGIN { exit !(c > 1) }' && echo "wine desktop: warning: idle C
 awk -v f="${cold_frame:-99}" 'BEGIN { exit !(f > 1) }' && echo "wine desktop: warning: first frame later than 1 s"
 awk -v r="$rss" 'BEGIN { exit !(r > 60) }' && echo "wine desktop: warning: resident memory above 60 MB"
 echo "wine desktop: screenshot $shot"
-[ $fail -eq 0 ] && echo "wine desktop: six widgets at their default spots; the second start, the drag, the snap, the menu and the session end behave"
+[ $fail -eq 0 ] && echo "wine desktop: six widgets at their default spots; the second start, the settings window, the drag, the snap, the menu and the session end behave"
 exit $fail
