@@ -28,8 +28,8 @@ PACKAGES=(
   libcairo2-dev
   # the tests' own HTTPS server
   libssl-dev
-  # keys, certificates
-  openssl ca-certificates
+  # keys, certificates; the update test's HTTPS server (tests/wine/update.sh)
+  openssl ca-certificates python3
   # fonts
   fonts-b612 fonts-inter
 )
