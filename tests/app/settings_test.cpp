@@ -199,7 +199,7 @@ TEST_F(SettingsTest, APressActsOnlyWhenReleasedOverTheSameControl) {
     for (const row& r : rows) {
         sendAt(EventType::MouseDown, r.down.empty() ? nowhere() : centre(r.down));
         sendAt(EventType::MouseUp, r.up.empty() ? nowhere() : centre(r.up));
-        EXPECT_TRUE(settingsOpen(*a)) << r.name;
+        ASSERT_TRUE(settingsOpen(*a)) << r.name;
         EXPECT_TRUE(win().pressed.empty()) << r.name;
     }
     EXPECT_FALSE(std::filesystem::exists(cfgFile())) << "no command ran (reset would have saved)";
