@@ -505,3 +505,16 @@ TEST_F(SettingsTest, ExitClosesTheWindow) {
     EXPECT_FALSE(settingsOpen(*a));
     EXPECT_FALSE(fk::window(w));
 }
+
+TEST_F(SettingsTest, TheUpdatesPageShowsTheUpdateStateOnEveryRender) {
+    startOne();
+    a->upd.set("error", "no connection");
+    openSettings(*a, 4);
+    EXPECT_EQ(win().st.UpdState, "error");
+    EXPECT_EQ(win().st.UpdMsg, "no connection");
+    EXPECT_FALSE(win().st.Version.empty());
+    a->upd.set("current", "Up to date.");
+    renderAll(*a);
+    EXPECT_EQ(win().st.UpdState, "current");
+    EXPECT_EQ(hit("updcheck").ID, "updcheck") << "the page offers a check in both states";
+}
