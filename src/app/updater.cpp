@@ -117,7 +117,7 @@ void installUpdate(app& a) {
     u.set("downloading", "Downloading\u2026");
     post();
 
-    run(u.install, [&u, m = std::move(m), http = u.http](task&) {
+    run(u.install, [&u, m = std::move(m), http = u.http](task& t) {
         std::string err;
         const std::string self = plat::exePath();
         const std::string exe = self.empty() ? std::string() : plat::realPath(self, err);
@@ -126,8 +126,10 @@ void installUpdate(app& a) {
             post();
             return;
         }
-        auto progress = [&u](double f) {
+        // A program that is closing does not wait for the rest.
+        auto progress = [&u, &t](double f) {
             if (downloadProgress(u, f)) post();
+            return !t.stopping();
         };
         if (Error derr = Download(http, m, exe + ".download", progress)) {
             u.set("error", derr.msg);

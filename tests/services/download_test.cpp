@@ -26,7 +26,13 @@ protected:
     Manifest manifestFor(const std::string& exe) { return SignedManifest(kKey, {}, exe, server.URL("/Pelmar.exe")); }
 
     Error download(const Manifest& m, steady_clock::duration limit = std::chrono::seconds(10)) {
-        return Download(client, m, target, [this](double f) { progress.push_back(f); }, steady_clock::now() + limit);
+        return Download(
+            client, m, target,
+            [this](double f) {
+                progress.push_back(f);
+                return true;
+            },
+            steady_clock::now() + limit);
     }
 
     bool targetExists() const { return std::filesystem::exists(target); }
@@ -112,10 +118,26 @@ TEST_F(DownloadTest, AStalledDownloadNeverReachesTheFinalName) {
     endless.HangAfterBody = true;
     server.Serve("/Pelmar.exe", endless);
     bool seenDuring = false;
-    Error err = Download(client, manifestFor(exe), target, [&](double) { seenDuring |= targetExists(); },
-                         steady_clock::now() + std::chrono::seconds(2));
+    Error err = Download(
+        client, manifestFor(exe), target,
+        [&](double) {
+            seenDuring |= targetExists();
+            return true;
+        },
+        steady_clock::now() + std::chrono::seconds(2));
     EXPECT_TRUE(err.msg.starts_with("download interrupted: Operation timed out")) << err.msg;
     EXPECT_FALSE(seenDuring) << "a process killed now would leave a part of the file at the final name";
+    EXPECT_FALSE(targetExists());
+    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+TEST_F(DownloadTest, StopsWhenToldAndLeavesNoFile) {
+    const std::string exe = exeBytes(200000);
+    server.Serve("/Pelmar.exe", TestReply::Ok(exe));
+    int calls = 0;
+    Error err = Download(client, manifestFor(exe), target, [&](double) { return ++calls < 2; });
+    EXPECT_EQ(err.msg, "download cancelled");
+    EXPECT_EQ(calls, 2);
     EXPECT_FALSE(targetExists());
     EXPECT_FALSE(std::filesystem::exists(target + ".part"));
 }

@@ -48,8 +48,9 @@ struct CheckResult {
 CheckResult Check(const HttpClient& http, std::string_view feedURL, std::string_view current, std::string_view seen,
                   const Trust& trust, Deadline by = kNoDeadline);
 
-// Called with the fraction of the download received so far (0..1).
-using ProgressFn = std::function<void(double)>;
+// Called with the fraction of the download received so far (0..1); false
+// stops the download (the program is closing).
+using ProgressFn = std::function<bool(double)>;
 
 // Downloads m.URL (an https address) into `target`, streaming it to disk
 // while it is hashed. The body is written to target + ".part", created anew
@@ -65,6 +66,7 @@ using ProgressFn = std::function<void(double)>;
 //   "download is N bytes, expected M"
 //   "download doesn't match the signed checksum"
 //   "download interrupted: " + the transport's error while reading
+//   "download cancelled", when `progress` said to stop
 //   file errors (creating, writing, flushing, renaming) as they are
 Error Download(const HttpClient& http, const Manifest& m, const std::string& target, const ProgressFn& progress,
                Deadline by = kNoDeadline);

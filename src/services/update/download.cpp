@@ -51,7 +51,10 @@ Error Download(const HttpClient& http, const Manifest& m, const std::string& tar
                 stop = werr;
                 return false;
             }
-            if (progress) progress(double(total) / double(m.Size));
+            if (progress && !progress(double(total) / double(m.Size))) {
+                stop = {"download cancelled"};
+                return false;
+            }
             return true;
         });
 
