@@ -5,17 +5,7 @@
 
 #include "app/sliders.h"
 #include "core/config.h"
-
-namespace {
-
-Config base() {
-    Config cfg;
-    cfg.Pieces.emplace();  // no default pieces: the tests bring their own
-    cfg.Sanitize();
-    return cfg;
-}
-
-}  // namespace
+#include "support/config_fixture.h"
 
 TEST(Sliders, SetStoresRoundedClampedValues) {
     struct Case {
@@ -33,14 +23,14 @@ TEST(Sliders, SetStoresRoundedClampedValues) {
         {"s:scale", 0.53, &Config::Scale, 1.35},  {"s:scale", 1, &Config::Scale, 2},
     };
     for (const Case& c : cases) {
-        Config cfg = base();
+        Config cfg = configWithoutPieces();
         SliderSet(cfg, nullptr, c.id, c.t);
         EXPECT_NEAR(cfg.*c.field, c.want, 1e-12) << c.id << " at " << c.t;
     }
 }
 
 TEST(Sliders, HueDragLeavesTheStyleColours) {
-    Config cfg = base();
+    Config cfg = configWithoutPieces();
     cfg.StyleColors = true;
     SliderSet(cfg, nullptr, "s:sat", 0.5);
     EXPECT_TRUE(cfg.StyleColors);
@@ -49,7 +39,7 @@ TEST(Sliders, HueDragLeavesTheStyleColours) {
 }
 
 TEST(Sliders, PieceSlidersNeedAPiece) {
-    Config cfg = base();
+    Config cfg = configWithoutPieces();
     const Config before = cfg;
     SliderSet(cfg, nullptr, "s:phue", 0.5);
     SliderSet(cfg, nullptr, "s:psize", 0.9);
@@ -77,7 +67,7 @@ TEST(Sliders, PieceSlidersNeedAPiece) {
 }
 
 TEST(Sliders, SetRepairsTheConfiguration) {
-    Config cfg = base();
+    Config cfg = configWithoutPieces();
     cfg.Sat = 7;  // out of range before the drag
     SliderSet(cfg, nullptr, "s:panel", 0.5);
     EXPECT_EQ(cfg.Sat, 1);

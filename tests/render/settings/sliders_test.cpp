@@ -2,19 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "support/config_fixture.h"
 #include "core/styles.h"
 #include "render/settings/sliders.h"
-
-namespace {
-
-Config base() {
-    Config cfg;
-    cfg.Pieces.emplace();  // no default pieces: the tests bring their own
-    cfg.Sanitize();
-    return cfg;
-}
-
-}  // namespace
 
 TEST(Sliders, RangesCoverEverySlider) {
     struct Case {
@@ -33,7 +23,7 @@ TEST(Sliders, RangesCoverEverySlider) {
 }
 
 TEST(Sliders, GetShowsTheEffectiveValue) {
-    Config cfg = base();
+    Config cfg = configWithoutPieces();
     cfg.Hue = 100;
     cfg.Style = "synth";  // own hue 322
     cfg.Opacity = 0.4;
