@@ -48,6 +48,13 @@ bool has(const app& a, std::string_view source) {
     return false;
 }
 
+std::shared_ptr<PieceCfg> selectedPiece(const app& a) {
+    if (a.sel == 0) return nullptr;
+    for (const auto& p : pieces(a.cfg))
+        if (p->ID == a.sel) return p;
+    return nullptr;
+}
+
 void save(const app& a) {
     if (Error err = SaveConfig(a.cfg, a.cfgPath)) logLine("could not save " + a.cfgPath + ": " + err.msg);
 }

@@ -153,6 +153,8 @@ void appendPiece(Config& cfg, std::shared_ptr<PieceCfg> p);
 std::shared_ptr<PieceCfg> appendCopy(Config& cfg, const PieceCfg& p);
 // True when some piece shows the source.
 bool has(const app& a, std::string_view source);
+// The piece app::sel names; null when none is selected or it is gone.
+std::shared_ptr<PieceCfg> selectedPiece(const app& a);
 
 // Saves the configuration now. A failure leaves the file as it was, goes
 // to the log and is otherwise ignored: the program carries on.

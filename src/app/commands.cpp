@@ -253,14 +253,6 @@ constexpr pieceCmd kPiece[] = {
     {"t:pinherit", inheritHue, finish::Redraw},
 };
 
-// The piece app::sel names; null when none is selected or it is gone.
-piecePtr selectedPiece(const app& a) {
-    if (a.sel == 0) return nullptr;
-    for (const piecePtr& p : pieces(a.cfg))
-        if (p->ID == a.sel) return p;
-    return nullptr;
-}
-
 finish dispatch(app& a, std::string_view cmd) {
     // Held here: "premove" drops the configuration's reference.
     const piecePtr piece = selectedPiece(a);

@@ -39,10 +39,6 @@ void renderSettings(app& a, const plat::Point* pos = nullptr);
 // change; nothing when the window is closed.
 void showStartupState(app& a, bool on);
 
-// The piece the window edits: the selected one, or null when none is
-// selected or it is gone.
-PieceCfg* settingsPiece(const app& a);
-
 // Where a new window goes: centred on the work area of the monitor nearest
 // the cursor at the system DPI, as if 640 units high, never closer than
 // 8 pixels to the work area's top.

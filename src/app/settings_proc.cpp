@@ -76,7 +76,7 @@ Reply onMouseDown(app& a, settingsWin& s, plat::Event& e) {
         s.pressed = h->ID;
         return 0;
     }
-    if (h->ID == "s:phue" && !settingsPiece(a)) return 0;
+    if (h->ID == "s:phue" && !selectedPiece(a)) return 0;
     s.st.Active = h->ID;  // `h` goes with the next render
     plat::setCapture(s.hwnd);
     setSlider(a, s.st.Active, e.x);
@@ -152,7 +152,7 @@ void setSlider(app& a, std::string_view id, double x) {
     const std::vector<Hit>& hits = a.set->hits;
     auto h = std::find_if(hits.begin(), hits.end(), [&](const Hit& hit) { return hit.ID == id; });
     if (h == hits.end()) return;
-    SliderSet(a.cfg, settingsPiece(a), id, (x - h->T0) / (h->T1 - h->T0));
+    SliderSet(a.cfg, selectedPiece(a).get(), id, (x - h->T0) / (h->T1 - h->T0));
     renderAll(a);
 }
 

@@ -20,13 +20,6 @@ constexpr int32_t kTopMargin = 8;
 
 bool settingsOpen(const app& a) { return a.set != nullptr; }
 
-PieceCfg* settingsPiece(const app& a) {
-    if (a.sel == 0) return nullptr;
-    for (const auto& p : pieces(a.cfg))
-        if (p->ID == a.sel) return p.get();
-    return nullptr;
-}
-
 plat::Point settingsPlace() {
     const plat::Point c = plat::cursorPos();
     const plat::IRect work = monitorFor({c.x, c.y, c.x + 1, c.y + 1}).work;
@@ -78,7 +71,7 @@ void renderSettings(app& a, const plat::Point* pos) {
     if (!a.set) return;
     settingsWin& s = *a.set;
     s.st.AdapterLabel = a.cfg.Adapter.empty() ? std::string("Auto") : CleanName(a.cfg.Adapter);
-    s.st.Sel = settingsPiece(a);
+    s.st.Sel = selectedPiece(a).get();
     s.st.Edit = a.edit;
     updateUI(a, s.st);
     SettingsOut out = RenderSettings(a.cfg, a.fonts, dpiFor(s.hwnd) / 96, s.st);
