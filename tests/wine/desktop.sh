@@ -81,11 +81,12 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # Wine's own start is not the program's: its server and services in a new
 # prefix, and the desktop process that the first window of a session would
 # otherwise start (on Windows the desktop is always there). Both happen
-# before the clock starts.
+# before the clock starts. The desktop is ready once its own X windows
+# exist; until then a program's first window waits for it.
 start_wine_desktop() {
   wine explorer.exe /desktop >/dev/null 2>&1 &
-  for _ in $(seq 100); do
-    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+  for _ in $(seq 200); do
+    xwininfo -root -children 2>/dev/null | grep -q '("explorer.exe" ' && break
     sleep 0.05
   done
 }
@@ -101,7 +102,7 @@ wine_start=$(since "$t")
 # for drawn pixels comes after, so that its screenshots (a tenth of a
 # second each) do not count.
 start_program() {
-  local start id w h x y s first=""
+  local start id w h x y s listed seen first=""
   start=$(now)
   wine "$exe" >"$work/program.log" 2>&1 &
   pid=$!
@@ -109,16 +110,19 @@ start_program() {
   local deadline=$(( $(date +%s) + 60 ))
   while [ "$(date +%s)" -lt $deadline ]; do
     kill -0 $pid 2>/dev/null || { failed "Pelmar.exe ended at start"; break; }
-    if [ -z "$first_frame" ] &&
-      xwininfo -root -tree 2>/dev/null | grep -q '"Pelmar [a-z]*":.*[0-9]x[0-9]'; then
-      scan
-      for s in "${!win[@]}"; do
-        read -r id w h x y <<<"${win[$s]}"
-        if viewable "$id"; then
-          first_frame=$(since "$start") first=$s
+    if [ -z "$first_frame" ]; then
+      # One listing of the top-level windows, then a look at the widget
+      # windows it named: the time is when the listing that first held a
+      # mapped one returned, not when the checks after it did.
+      listed=$(xwininfo -root -children 2>/dev/null |
+        sed -n 's/^ *\(0x[0-9a-f]*\) "Pelmar \([a-z]*\)":.*[0-9]x[0-9].*/\1 \2/p')
+      seen=$(since "$start")
+      while read -r id s; do
+        if [ -n "$id" ] && viewable "$id"; then
+          first_frame=$seen first=$s
           break
         fi
-      done
+      done <<<"$listed"
     fi
     if [ -n "$first_frame" ]; then
       scan
