@@ -120,9 +120,19 @@ Cells<C> accumulate(const Image& img) {
         const uint8_t* r0 = img.at(0, 2 * cy);
         const uint8_t* r1 = 2 * cy + 1 < img.H ? img.at(0, 2 * cy + 1) : zeros;
         const Extent px = pixelExtent(r0, img.W).joined(pixelExtent(r1, img.W));
-        g.Ext[cy] = px.empty() ? Extent{} : Extent{px.from / 2, (px.to + 1) / 2};
+        const Extent e = px.empty() ? Extent{} : Extent{px.from / 2, (px.to + 1) / 2};
+        g.Ext[cy] = e;
+        // Outside the extent every sum is zero: only the cells inside it add
+        // anything up, up to `pairs`, and then the lone last pixel of an odd
+        // width.
         float* cell = g.row(cy);
-        int i = 0;
+        std::fill(cell, cell + size_t(e.from) * C, 0.0f);
+        std::fill(cell + size_t(e.to) * C, cell + size_t(g.W) * C, 0.0f);
+        const int end = std::min(e.to, pairs);
+        int i = e.from;
+        r0 += size_t(i) * 8;
+        r1 += size_t(i) * 8;
+        cell += size_t(i) * C;
         if constexpr (C == 1) {
             // Four cells from eight pixels of both rows: each pixel's alpha
             // with the one under it, then neighbouring pixels added.
@@ -130,14 +140,14 @@ Cells<C> accumulate(const Image& img) {
                 return _mm_castsi128_ps(_mm_add_epi32(_mm_srli_epi32(_mm_loadu_si128((const __m128i*)(r0 + at)), 24),
                                                       _mm_srli_epi32(_mm_loadu_si128((const __m128i*)(r1 + at)), 24)));
             };
-            for (; i + 4 <= pairs; i += 4, r0 += 32, r1 += 32, cell += 4) {
+            for (; i + 4 <= end; i += 4, r0 += 32, r1 += 32, cell += 4) {
                 const __m128 a = alphas(0), b = alphas(16);
                 const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
                 const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
                 _mm_storeu_ps(cell, _mm_cvtepi32_ps(_mm_add_epi32(even, odd)));
             }
         }
-        for (; i < pairs; ++i, r0 += 8, r1 += 8, cell += C) {
+        for (; i < end; ++i, r0 += 8, r1 += 8, cell += C) {
             if constexpr (C == 1) {
                 cell[0] = float(r0[3] + r0[7] + r1[3] + r1[7]);
             } else {
@@ -149,7 +159,7 @@ Cells<C> accumulate(const Image& img) {
                 _mm_storeu_ps(cell, _mm_cvtepi32_ps(_mm_unpacklo_epi16(w, z)));
             }
         }
-        if (img.W % 2) {
+        if (i < e.to) {
             for (int c = 0; c < C; ++c) cell[c] = float(r0[c + 4 - C] + r1[c + 4 - C]);
         }
     }
@@ -158,7 +168,8 @@ Cells<C> accumulate(const Image& img) {
 
 // The alpha lane of a four-channel grid as a grid of its own: the sums
 // accumulate<1> makes of the same layer, so the same floats, without a
-// second pass over the layer's pixels.
+// second pass over the layer's pixels. Outside each row's extent they are
+// zero.
 Cells<1> alphaOf(const Cells<4>& g) {
     Cells<1> a{g.W, g.H, scratch<float, alphaCellSlot>(size_t(g.W) * size_t(g.H)),
                scratch<Extent, alphaExtentSlot>(size_t(g.H))};
@@ -166,7 +177,10 @@ Cells<1> alphaOf(const Cells<4>& g) {
     for (int y = 0; y < g.H; ++y) {
         const float* from = g.V + size_t(y) * size_t(g.W) * 4;
         float* to = a.row(y);
-        for (int x = 0; x < g.W; ++x) to[x] = from[size_t(x) * 4 + 3];
+        const Extent e = g.Ext[y];
+        std::fill(to, to + e.from, 0.0f);
+        for (int x = e.from; x < e.to; ++x) to[x] = from[size_t(x) * 4 + 3];
+        std::fill(to + e.to, to + g.W, 0.0f);
     }
     return a;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "render/piece/cache_owner.h"
 #include "render/piece/painters.h"
@@ -29,6 +30,40 @@ std::map<PanelKey, Image>& cache() {
 
 CacheOwner owner;
 
+// Images handed out before as copies of a cached panel, kept to be filled
+// again: a fresh image of a few hundred kilobytes costs more in page faults
+// than the copy itself. One is free again once the pool holds its only
+// reference (the widget that showed it has taken its next render and no hit
+// test, drag or animation holds it any more); nothing hands out weak
+// references that could revive it. Two per piece suffice, since a widget
+// keeps its last render while the next is drawn.
+constexpr size_t kMaxSpareImages = 32;
+
+std::vector<std::shared_ptr<Image>>& spareImages() {
+    static std::vector<std::shared_ptr<Image>> images;
+    return images;
+}
+
+// A copy of `panel` in a free pooled image of its size, or in a new one that
+// joins the pool, taking the place of a free one of another size when the
+// pool is full.
+std::shared_ptr<Image> pooledCopy(const Image& panel) {
+    auto& pool = spareImages();
+    std::shared_ptr<Image>* idle = nullptr;
+    for (auto& img : pool) {
+        if (img.use_count() != 1) continue;
+        if (img->Pix.size() == panel.Pix.size()) {
+            *img = panel;
+            return img;
+        }
+        idle = &img;
+    }
+    auto img = std::make_shared<Image>(panel);
+    if (pool.size() < kMaxSpareImages) pool.push_back(img);
+    else if (idle) *idle = img;
+    return img;
+}
+
 }  // namespace
 
 Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow) {
@@ -43,7 +78,7 @@ Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, dou
     auto& panels = cache();
     if (auto it = panels.find(key); it != panels.end()) {
         Canvas c;
-        c.Img = std::make_shared<Image>(it->second);
+        c.Img = pooledCopy(it->second);
         c.S = s;
         c.F = fonts;
         c.Shadow = textShadow;
