@@ -113,6 +113,30 @@ TEST(PanelCache, EmptiedWhenMoreThanSixtyFourPanelsAreKept) {
     EXPECT_EQ(panelCacheSize(), 1u);
 }
 
+// Copies of a cached panel go into images kept for reuse. One still held
+// (by the widget showing it, a hit test, a drag or the map animation) is
+// never handed out again; one that is free again comes back holding exactly
+// the panel, whatever was drawn on it.
+TEST(PanelCache, CopiesGoOnlyToImagesNobodyElseHolds) {
+    const PTheme th = MakePTheme(StyleByID("glass"), false, testFonts(), -1, 1, 0.55);
+    Canvas want = NewCanvas(&testFonts(), 150, 70, 1.25);
+    drawPanel(want, th, 150, 70);
+    auto copy = [&] { return panelCanvas(&testFonts(), th, 150, 70, 1.25, false); };
+    copy();  // cached from here on
+
+    const Canvas held = copy();
+    EXPECT_EQ(held.Img->Pix, want.Img->Pix);
+    std::fill(held.Img->Pix.begin(), held.Img->Pix.end(), uint8_t(7));
+    for (int i = 0; i < 3; ++i) {
+        // Drawn on and dropped at the end of each step.
+        const Canvas next = copy();
+        EXPECT_NE(next.Img, held.Img);
+        EXPECT_EQ(next.Img->Pix, want.Img->Pix) << "copy " << i;
+        std::fill(next.Img->Pix.begin(), next.Img->Pix.end(), uint8_t(9));
+    }
+    EXPECT_EQ(held.Img->Pix, std::vector<uint8_t>(want.Img->Pix.size(), 7));
+}
+
 // The cache belongs to the thread that first used it, here the test's own;
 // another thread gets the same panel, drawn afresh, and stores nothing.
 TEST(PanelCache, AnotherThreadDrawsWithoutTheCache) {
