@@ -35,19 +35,22 @@ CacheOwner owner;
 // than the copy itself. One is free again once the pool holds its only
 // reference (the widget that showed it has taken its next render and no hit
 // test, drag or animation holds it any more); nothing hands out weak
-// references that could revive it. Two per piece suffice, since a widget
-// keeps its last render while the next is drawn.
+// references that could revive it. A widget keeps its last render while the
+// next is drawn, so the pool settles at two images a piece. A miss takes the
+// place of a free image of another size before the pool grows, so images of
+// sizes no longer drawn do not pile up; images past kMaxPooledBytes (a piece
+// several screens large) are not kept at all.
 constexpr size_t kMaxSpareImages = 32;
+constexpr size_t kMaxPooledBytes = size_t(8) << 20;
 
 std::vector<std::shared_ptr<Image>>& spareImages() {
     static std::vector<std::shared_ptr<Image>> images;
     return images;
 }
 
-// A copy of `panel` in a free pooled image of its size, or in a new one that
-// joins the pool, taking the place of a free one of another size when the
-// pool is full.
+// A copy of `panel`, in a free pooled image of its size when there is one.
 std::shared_ptr<Image> pooledCopy(const Image& panel) {
+    if (panel.Pix.size() > kMaxPooledBytes) return std::make_shared<Image>(panel);
     auto& pool = spareImages();
     std::shared_ptr<Image>* idle = nullptr;
     for (auto& img : pool) {
@@ -59,8 +62,8 @@ std::shared_ptr<Image> pooledCopy(const Image& panel) {
         idle = &img;
     }
     auto img = std::make_shared<Image>(panel);
-    if (pool.size() < kMaxSpareImages) pool.push_back(img);
-    else if (idle) *idle = img;
+    if (idle) *idle = img;
+    else if (pool.size() < kMaxSpareImages) pool.push_back(img);
     return img;
 }
 
