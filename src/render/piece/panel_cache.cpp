@@ -38,8 +38,8 @@ CacheOwner owner;
 // references that could revive it. A widget keeps its last render while the
 // next is drawn, so the pool settles at two images a piece. A miss takes the
 // place of a free image of another size before the pool grows, so images of
-// sizes no longer drawn do not pile up; images past kMaxPooledBytes (a piece
-// several screens large) are not kept at all.
+// sizes no longer drawn do not pile up; images past kMaxPooledBytes (about a
+// full-HD screen) are not kept at all.
 constexpr size_t kMaxSpareImages = 32;
 constexpr size_t kMaxPooledBytes = size_t(8) << 20;
 

@@ -14,6 +14,7 @@
 // from the cache when it holds one for this style, size, scale, colour
 // settings and text shadow: the copy is then the image's only write before
 // the content, with no clearing first. `textShadow` is the canvas's Shadow.
+// The copy may go to an image handed out before that nobody holds any more.
 Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow);
 
 // The number of cached panels: at most 65; 0 on a thread that does not own

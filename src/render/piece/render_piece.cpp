@@ -2,6 +2,7 @@
 // the painters draw, then the effects, the part rectangles and, in edit
 // mode, the overlay.
 #include <algorithm>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "core/styles.h"
@@ -70,36 +71,52 @@ void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, st
 // A transparent layer the size of `like`. Its memory is kept for the next
 // render: a fresh image of a few hundred kilobytes each time costs more in
 // page faults than the clearing itself. The composite that ends each use
-// clears what was drawn (overPremulTake), so a layer left clean needs only
-// its newly grown part cleared; one left dirty, by a render that did not
-// get that far, is cleared whole.
+// clears what was drawn (overPremulTake), so a layer left clean needs no
+// clearing; one left dirty, by a render that did not get that far, is
+// cleared whole. There is one layer per piece size, since one layer resized
+// from piece to piece would clear each grown part again every tick; the
+// layers of sizes used longest ago go once they add up to more than
+// kMaxLayerBytes.
 struct ContentLayer {
     std::shared_ptr<Image> img = std::make_shared<Image>();
     bool clean = true;
 };
 
-ContentLayer& contentLayer() {
-    thread_local ContentLayer layer;
-    return layer;
+constexpr size_t kMaxLayerBytes = size_t(16) << 20;
+
+// Most recently used last.
+std::vector<ContentLayer>& contentLayers() {
+    thread_local std::vector<ContentLayer> layers;
+    return layers;
 }
 
-Canvas takeContentLayer(const Image& like) {
-    ContentLayer& layer = contentLayer();
-    Image& img = *layer.img;
-    if (layer.clean) img.Pix.resize(like.Pix.size(), 0);
-    else img.Pix.assign(like.Pix.size(), 0);
-    img.W = like.W;
-    img.H = like.H;
+ContentLayer& takeContentLayer(const Image& like) {
+    auto& layers = contentLayers();
+    auto it = std::find_if(layers.begin(), layers.end(),
+                           [&](const ContentLayer& l) { return l.img->W == like.W && l.img->H == like.H; });
+    if (it != layers.end()) {
+        std::rotate(it, it + 1, layers.end());
+    } else {
+        size_t bytes = like.Pix.size();
+        for (const ContentLayer& l : layers) bytes += l.img->Pix.size();
+        auto keep = layers.begin();
+        for (; keep != layers.end() && bytes > kMaxLayerBytes; ++keep) bytes -= keep->img->Pix.size();
+        layers.erase(layers.begin(), keep);
+        layers.emplace_back();
+        layers.back().img->W = like.W;
+        layers.back().img->H = like.H;
+        layers.back().clean = false;
+    }
+    ContentLayer& layer = layers.back();
+    if (!layer.clean) layer.img->Pix.assign(like.Pix.size(), 0);
     layer.clean = false;
-    Canvas c;
-    c.Img = layer.img;
-    return c;
+    return layer;
 }
 
 // Lays the content layer on the image with the shadow and glow under it,
 // and leaves the layer clean.
-void composeContentLayer(Image& dst, double shadowRadius, double shadow, double glowRadius, double glow) {
-    ContentLayer& layer = contentLayer();
+void composeContentLayer(ContentLayer& layer, Image& dst, double shadowRadius, double shadow, double glowRadius,
+                         double glow) {
     composeOverEffects(dst, *layer.img, shadowRadius, shadow, glowRadius, glow);
     layer.clean = true;
 }
@@ -129,12 +146,14 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (st.Glow > 0 || o.shadow > 0) {
         // The content goes onto a layer of its own so that glow and shadow
         // can be laid under it.
-        Canvas content = takeContentLayer(*c.Img);
+        ContentLayer& layer = takeContentLayer(*c.Img);
+        Canvas content;
+        content.Img = layer.img;
         content.S = o.scale;
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
-        composeContentLayer(*c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
+        composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }
