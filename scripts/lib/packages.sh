@@ -20,12 +20,15 @@ PACKAGES=(
   libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3 libxxf86vm1
   # libraries of the native build
   libfreetype-dev libsodium-dev libmaxminddb-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
+  # the native Linux program: Xlib with shared memory, shapes and RandR
+  libx11-dev libxext-dev libxrandr-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the fuzz targets (scripts/fuzz): clang with libFuzzer and its sanitizer runtimes
   clang libfuzzer-14-dev libclang-rt-14-dev
-  # benchmark-only: the canvas and text benchmarks compare against Cairo
-  libcairo2-dev
+  # benchmark-only: the canvas and text benchmarks compare against Cairo;
+  # the Linux program is measured beside conky on the same display
+  libcairo2-dev conky-all
   # the tests' own HTTPS server
   libssl-dev
   # keys, certificates; the update test's HTTPS server (tests/wine/update.sh)
