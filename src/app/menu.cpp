@@ -109,7 +109,7 @@ void commonItems(menuModel& menu, const app& a) {
     b.item(m, "Lock positions", "t:lock", a.cfg.Locked);
     b.item(m, "Click-through when locked", "t:through", a.cfg.ClickThrough, !a.cfg.Locked);
     b.item(m, "Settings\u2026", "settings");
-    b.item(m, "Check for updates\u2026", "updmenu");
+    if (plat::selfUpdates()) b.item(m, "Check for updates\u2026", "updmenu");
     b.item(m, "Reset layout", "reset");
     separator(m);
     b.item(m, "Exit", "exit");

@@ -68,6 +68,7 @@ Trust trust(const app& a) {
 }
 
 void checkUpdates(app& a) {
+    if (!plat::selfUpdates()) return;
     updater& u = a.upd;
     {
         std::lock_guard lock(u.mu);
@@ -204,4 +205,8 @@ void updateUI(app& a, UIState& st) {
     st.UpdProgress = u.progress;
     st.UpdNotes = u.state == "available" && u.m ? u.m->Notes : std::string();
     if (u.state.empty() && !version.empty() && a.cfg.UpdJustInstalled == version) st.UpdMsg = "Updated to " + version + ".";
+    if (!plat::selfUpdates()) {
+        st.UpdState = "off";
+        st.UpdMsg.clear();
+    }
 }

@@ -385,6 +385,9 @@ bool shellOpen(const std::string& path);
 // ---- Folders and environment ----
 
 std::string exePath();
+// Whether the program updates itself by replacing its own executable;
+// false where the system's packages deliver new versions.
+bool selfUpdates();
 // The roaming and the local application-data folders; empty when unknown.
 std::string roamingAppData();
 std::string localAppData();

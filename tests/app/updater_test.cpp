@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/menu.h"
 #include "app/updater.h"
 #include "app_fixture.h"
 #include "render/settings/settings.h"
@@ -189,6 +190,22 @@ TEST_F(UpdaterTest, NothingNewerIsCurrentAndTheVersionSeenIsKept) {
     EXPECT_EQ(saved().UpdSeen, "1.2.1");
     installUpdate(*a);
     EXPECT_EQ(state(), "current") << "nothing is offered, so nothing installs";
+}
+
+// Where the system's packages deliver new versions the program never
+// checks: the menu has no such item, the command asks nothing of the
+// network, and the settings page says why.
+TEST_F(UpdaterTest, AProgramThatDoesNotUpdateItselfNeverChecks) {
+    fk::sys().selfUpdates = false;
+    startWith();
+    checkNow();
+    installUpdate(*a);
+    EXPECT_EQ(state(), "");
+    EXPECT_TRUE(server.Requests().empty());
+    UIState st;
+    updateUI(*a, st);
+    EXPECT_EQ(st.UpdState, "off");
+    for (const plat::MenuItem& item : buildMenu(*a, nullptr).items) EXPECT_NE(item.text, "Check for updates\u2026");
 }
 
 TEST_F(UpdaterTest, ASecondCheckWhileOneRunsStartsNothing) {

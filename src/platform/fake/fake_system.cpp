@@ -284,6 +284,11 @@ std::string roamingAppData() {
     return sys().roaming;
 }
 
+bool selfUpdates() {
+    std::lock_guard lock(mutex());
+    return sys().selfUpdates;
+}
+
 std::string localAppData() {
     std::lock_guard lock(mutex());
     return sys().local;

@@ -71,6 +71,7 @@ struct System {
     // ---- Folders and environment ----
     std::string exe = "C:\\Program Files\\Pelmar\\Pelmar.exe";
     std::string roaming, local;  // empty: unknown
+    bool selfUpdates = true;
     std::map<std::string, std::string> env;
 
     // ---- Time ----

@@ -29,6 +29,9 @@ std::string exePath() {
     return buf;
 }
 
+// A native build comes from the system's packages, which replace it.
+bool selfUpdates() { return false; }
+
 std::string roamingAppData() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string localAppData() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }

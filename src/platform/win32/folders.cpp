@@ -32,6 +32,8 @@ std::string exePath() {
 
 std::string roamingAppData() { return knownFolder(FOLDERID_RoamingAppData); }
 
+bool selfUpdates() { return true; }
+
 std::string localAppData() { return knownFolder(FOLDERID_LocalAppData); }
 
 std::string envVar(std::string_view name) {

@@ -36,7 +36,7 @@ struct UIState {
     bool StartWithWin = false;
     bool Edit = false;
     std::string Version;
-    std::string UpdState;  // "", "checking", "available", "current", "downloading", "installing", "error"
+    std::string UpdState;  // "", "checking", "available", "current", "downloading", "installing", "error", "off"
     std::string UpdMsg;
     std::string UpdNotes;
     double UpdProgress = 0;  // 0..1 while downloading

@@ -70,6 +70,10 @@ void sp::updates() {
     section("VERSION");
     Text(c, fonts.Semi, "Pelmar " + st.Version, th.Text, 0, 14, left, y + 14, 0);
     y += 26;
+    if (st.UpdState == "off") {
+        note("This copy of Pelmar is updated through your system's\npackages, not by Pelmar itself.");
+        return;
+    }
     note("Pelmar checks only when you click the button below, and\ninstalls only if you choose to.");
 
     if (!st.UpdMsg.empty()) updateMessage();
