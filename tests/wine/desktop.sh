@@ -47,37 +47,8 @@ find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -path '*/AppData/*/Pelmar' 
 
 fail=0
 failed() { echo "wine desktop: $*" >&2; fail=1; }
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
-
-# name -> "id w h x y" of every window titled "Pelmar <source>".
-declare -A win
-scan() {
-  win=()
-  local line id name geo w h x y
-  while read -r line; do
-    id=${line%% *}
-    name=$(sed -n 's/^[^"]*"Pelmar \([a-z]*\)".*/\1/p' <<<"$line")
-    geo=$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*  +-\?[0-9]*+-\?[0-9]*$' <<<"$line") || continue
-    # "WxH+relX+relY  +absX+absY": size and the absolute position.
-    read -r w h x y < <(sed 's/^\([0-9]*\)x\([0-9]*\)+[^ ]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4/' <<<"$geo")
-    [ -n "$name" ] && win[$name]="$id $w $h $x $y"
-  done < <(xwininfo -root -tree 2>/dev/null | grep '"Pelmar [a-z]*":')
-}
-
-# Whether the screen inside the rectangle holds more than one colour.
-drawn() {  # w h x y [screenshot]
-  local colours
-  if [ -n "${5:-}" ]; then
-    colours=$(convert "$5" -crop "$1x$2+$3+$4" +repage -format %k info:)
-  else
-    colours=$(import -silent -window root -crop "$1x$2+$3+$4" +repage -format %k info: 2>/dev/null || echo 0)
-  fi
-  [ "${colours:-0}" -gt 1 ]
-}
-
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
+# shellcheck source=tests/lib/xwindows.sh
+. "$root/tests/lib/xwindows.sh"
 # Wine's own start is not the program's: its server and services in a new
 # prefix, and the desktop process that the first window of a session would
 # otherwise start (on Windows the desktop is always there). Both happen
@@ -143,23 +114,9 @@ for s in "${sources[@]}"; do
 done
 [ $fail -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
 
-# ---- Default spots: columns from the top-right corner of the work area,
-# margin 24 and gap 10 at 96 DPI and scale 1; a piece that would cross the
-# bottom margin starts a new column left of the widest piece so far.
+# ---- Default spots.
 sleep 2  # a tick or two, so the screenshot shows readings
-read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-right=$((sw - 24)) y=24 colw=0
-for s in "${sources[@]}"; do
-  read -r id w h x yy <<<"${win[$s]}"
-  if [ $((y + h)) -gt $((sh - 24)) ] && [ $y -gt 24 ]; then
-    y=24 right=$((right - 10 - colw)) colw=0
-  fi
-  [ "$w" -gt $colw ] && colw=$w
-  if [ "$x" -ne $((right - w)) ] || [ "$yy" -ne $y ]; then
-    failed "\"Pelmar $s\" at ($x, $yy), expected ($((right - w)), $y)"
-  fi
-  y=$((y + h + 10))
-done
+check_default_spots "${sources[@]}"
 
 # ---- Drawn pixels in every window, on one screenshot kept as an artefact.
 shot=$out/desktop.png
@@ -260,34 +217,13 @@ else
 fi
 
 # ---- Idle: CPU time and resident memory of the program's process.
-ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
-c0=$(ticks)
+c0=$(cpu_ticks $pid)
 sleep "$idle"
-c1=$(ticks)
-cpu=$(awk -v d=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v s="$idle" 'BEGIN { printf "%.2f", d / hz / s * 100 }')
-rss=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+c1=$(cpu_ticks $pid)
+cpu=$(cpu_percent $((c1 - c0)) "$idle")
+rss=$(rss_mb $pid)
 
 # ---- The mouse, as a user would use it.
-# Presses at (x1, y1), moves to (x2, y2) in small steps, releases.
-mouse_drag() {
-  local i
-  xdotool mousemove "$1" "$2"; sleep 0.3
-  xdotool mousedown 1; sleep 0.2
-  for i in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(( $1 + ($3 - $1) * i / 10 )) $(( $2 + ($4 - $2) * i / 10 ))
-    sleep 0.05
-  done
-  sleep 0.2
-  xdotool mouseup 1; sleep 0.5
-}
-# The mapped windows at the top of the X tree, one id a line.
-shown_toplevels() {
-  local id
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
-    if viewable "$id"; then echo "$id"; fi
-  done | sort
-}
-
 # A drag moves the window by the drag (nothing within snapping reach there).
 read -r id w h x y <<<"${win[cpu]}"
 mouse_drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2 - 700)) $((y + h / 2 + 50))
@@ -311,12 +247,7 @@ before=$(shown_toplevels)
 read -r id w h x y <<<"${win[clock]}"
 xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
 xdotool click 3
-menu=""
-for _ in $(seq 1 50); do
-  menu=$(comm -13 <(echo "$before") <(shown_toplevels) | head -n 1)
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
+menu=$(new_toplevel "$before")
 if [ -z "$menu" ]; then
   failed "a right-click on \"Pelmar clock\" opened no menu window"
 else

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Pelmar's Linux program beside conky on the same virtual X display, with
+# comparable content (a clock, processor, memory, network and drive
+# readings with their graphs, one update a second), for 60 seconds; prints
+# each process's CPU time and resident memory, and keeps a screenshot:
+#   bench/linux_vs_conky.sh [NATIVE_BUILD_DIR] [SECONDS]
+# Both start before the clock; the measured minute is steady state.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/native}
+seconds=${2:-60}
+prog=$build/apps/pelmar/pelmar
+[ -x "$prog" ] || { echo "linux vs conky: $prog is not built" >&2; exit 1; }
+command -v conky >/dev/null || { echo "linux vs conky: conky is not installed (scripts/setup)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The interface of the default route, else the first that is not loopback.
+iface=$(awk '$2 == "00000000" { print $1; exit }' /proc/net/route)
+[ -n "$iface" ] || iface=$(ls /sys/class/net | grep -vx lo | head -n 1)
+
+cat >"$work/conky.conf" <<CONF
+conky.config = {
+  out_to_x = true, out_to_console = false,
+  own_window = true, own_window_type = 'normal', own_window_argb_visual = true, own_window_argb_value = 200,
+  own_window_hints = 'undecorated,below,skip_taskbar,skip_pager',
+  double_buffer = true, update_interval = 1, background = false,
+  alignment = 'top_left', gap_x = 24, gap_y = 24, minimum_width = 300,
+  use_xft = true, font = 'Inter:size=10', default_color = 'white',
+}
+conky.text = [[
+\${font Inter:size=28}\${time %H:%M:%S}\${font}
+\${time %A, %d %B %Y}
+CPU \${cpu cpu0}%
+\${cpugraph cpu0 40,300}
+Memory \$mem / \$memmax
+\${memgraph 40,300}
+Network down \${downspeed $iface}  up \${upspeed $iface}
+\${downspeedgraph $iface 40,300}
+\${upspeedgraph $iface 40,300}
+Drive / \${fs_used /} / \${fs_size /}
+\${fs_bar 8,300 /}
+\${diskiograph 40,300}
+]]
+CONF
+
+mkdir -p "$work/config/Pelmar" "$work/cache" "$work/run"
+chmod 700 "$work/run"
+cat >"$work/config/Pelmar/config.json" <<'JSON'
+{"pieces": [{"source": "clock"}, {"source": "cpu"}, {"source": "ram"}, {"source": "net"}, {"source": "disk"}]}
+JSON
+
+xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
+  . "$1/tests/lib/xwindows.sh"
+  prog=$2 work=$3 seconds=$4 shot=$5
+  HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run "$prog" >/dev/null 2>&1 &
+  pelmar=$!
+  conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
+  conky=$!
+  sleep 5  # both started and drawn a few times
+  p0=$(cpu_ticks $pelmar) k0=$(cpu_ticks $conky)
+  sleep "$seconds"
+  p1=$(cpu_ticks $pelmar) k1=$(cpu_ticks $conky)
+  import -silent -window root "$shot" 2>/dev/null || true
+  printf "%-8s CPU %6s %% of one core over %s s, resident memory %6s MB\n" \
+    pelmar "$(cpu_percent $((p1 - p0)) "$seconds")" "$seconds" "$(rss_mb $pelmar)" \
+    conky "$(cpu_percent $((k1 - k0)) "$seconds")" "$seconds" "$(rss_mb $conky)"
+  kill $pelmar $conky 2>/dev/null || true
+  wait 2>/dev/null || true' bash "$root" "$prog" "$work" "$seconds" "$root/build/linux-vs-conky.png"
+echo "linux vs conky: screenshot $root/build/linux-vs-conky.png"
