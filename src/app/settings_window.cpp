@@ -49,6 +49,7 @@ void openSettings(app& a, int tab) {
     a.set->hwnd = w;
     a.set->st.Tab = tab;
     a.set->st.StartWithWin = startupEnabled();
+    a.set->st.SessionName = plat::sessionName();
     renderSettings(a, &at);  // gives the window its real size
     plat::activateWindow(w);
 }

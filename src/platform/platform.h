@@ -388,6 +388,9 @@ std::string exePath();
 // Whether the program updates itself by replacing its own executable;
 // false where the system's packages deliver new versions.
 bool selfUpdates();
+// What the program starts with when it is set to start on its own, as the
+// user knows it ("Windows", "the session").
+std::string sessionName();
 // The roaming and the local application-data folders; empty when unknown.
 std::string roamingAppData();
 std::string localAppData();

@@ -289,6 +289,11 @@ bool selfUpdates() {
     return sys().selfUpdates;
 }
 
+std::string sessionName() {
+    std::lock_guard lock(mutex());
+    return sys().sessionName;
+}
+
 std::string localAppData() {
     std::lock_guard lock(mutex());
     return sys().local;

@@ -72,6 +72,7 @@ struct System {
     std::string exe = "C:\\Program Files\\Pelmar\\Pelmar.exe";
     std::string roaming, local;  // empty: unknown
     bool selfUpdates = true;
+    std::string sessionName = "Windows";
     std::map<std::string, std::string> env;
 
     // ---- Time ----

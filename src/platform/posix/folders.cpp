@@ -32,6 +32,9 @@ std::string exePath() {
 // A native build comes from the system's packages, which replace it.
 bool selfUpdates() { return false; }
 
+// The desktop session's autostart entries start it.
+std::string sessionName() { return "the session"; }
+
 std::string roamingAppData() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string localAppData() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }

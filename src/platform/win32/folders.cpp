@@ -34,6 +34,8 @@ std::string roamingAppData() { return knownFolder(FOLDERID_RoamingAppData); }
 
 bool selfUpdates() { return true; }
 
+std::string sessionName() { return "Windows"; }
+
 std::string localAppData() { return knownFolder(FOLDERID_LocalAppData); }
 
 std::string envVar(std::string_view name) {

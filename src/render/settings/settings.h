@@ -34,6 +34,7 @@ struct UIState {
     const PieceCfg* Sel = nullptr;  // the selected piece, or none
     std::string AdapterLabel = "Auto";
     bool StartWithWin = false;
+    std::string SessionName = "Windows";  // "Start with …"
     bool Edit = false;
     std::string Version;
     std::string UpdState;  // "", "checking", "available", "current", "downloading", "installing", "error", "off"

@@ -67,5 +67,5 @@ void sp::tabSystem() {
     }
 
     section("STARTUP");
-    toggle("t:startup", "Start with Windows", st.StartWithWin);
+    toggle("t:startup", "Start with " + st.SessionName, st.StartWithWin);
 }
