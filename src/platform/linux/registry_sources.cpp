@@ -132,10 +132,9 @@ std::string adapterName(uint16_t vendor, uint16_t device, std::string_view pciId
 
 std::string autostartEntry(std::string_view value) {
     std::string_view path = trim(value);
-    if (path.size() >= 2 && path.front() == '"') {
-        const size_t close = path.find('"', 1);
-        path = path.substr(1, (close == std::string_view::npos ? path.size() : close) - 1);
-    }
+    // The app writes the path between quotes; a Linux path may hold quotes
+    // itself, so only the outer pair is taken off.
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     return "[Desktop Entry]\nType=Application\nName=Pelmar\nExec=" + execQuoted(path) + "\nTerminal=false\n";
 }
 

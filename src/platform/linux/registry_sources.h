@@ -21,7 +21,7 @@ std::string cpuModelName(std::string_view cpuinfo);
 std::string adapterName(uint16_t vendor, uint16_t device, std::string_view pciIds);
 
 // The desktop entry that starts `value` (what the app writes as its "Run"
-// value: a command line of one program path, quoted or not) with the
+// value: one program path between quotes, or without them) with the
 // session. The path is quoted and escaped for the entry's Exec key.
 std::string autostartEntry(std::string_view value);
 // The "Run" value an autostart entry stands for (the program path in

@@ -1,0 +1,94 @@
+// Reads this machine through the Linux implementation: whatever it lacks,
+// every call answers with its stated empty value, and what it answers is sane.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/platform.h"
+#include "services/sampling/monitor.h"
+#include "services/traffic/tcp_table.h"
+
+TEST(LinuxMachine, ProcessorMemoryAndDrives) {
+    const auto t = plat::processorTimes();
+    ASSERT_TRUE(t);
+    EXPECT_GT(t->kernel + t->user, 0u);
+    EXPECT_GE(t->kernel, t->idle);
+
+    const auto m = plat::memoryStatus();
+    ASSERT_TRUE(m);
+    EXPECT_GT(m->total, 64u << 20);
+    EXPECT_LE(m->available, m->total);
+
+    for (const plat::Drive& d : plat::fixedDrives()) {
+        EXPECT_EQ(d.root.front(), '/') << d.root;
+        EXPECT_GT(d.total, 0u) << d.root;
+        EXPECT_LE(d.free, d.total) << d.root;
+    }
+}
+
+TEST(LinuxMachine, CountersGiveRatesFromTheSecondCollection) {
+    const plat::CounterQuery q = plat::openQuery();
+    ASSERT_NE(q, 0u);
+    EXPECT_EQ(plat::addCounter(q, kCpuUtilityPath), 0u);  // the sampler falls back on the next one
+    EXPECT_EQ(plat::addCounter(q, "\\Nothing(*)\\Here"), 0u);
+    const plat::Counter cpu = plat::addCounter(q, kCpuTimePath);
+    const plat::Counter rx = plat::addCounter(q, kReceivedPath);
+    ASSERT_NE(cpu, 0u);
+    ASSERT_NE(rx, 0u);
+    EXPECT_FALSE(plat::counterArray(rx, [](std::string_view, double) {}));  // nothing collected yet
+
+    ASSERT_TRUE(plat::collect(q));
+    EXPECT_FALSE(plat::counterValue(cpu));
+    int instances = 0;
+    EXPECT_TRUE(plat::counterArray(rx, [&](std::string_view, double) { ++instances; }));
+    EXPECT_EQ(instances, 0);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    ASSERT_TRUE(plat::collect(q));
+    const auto v = plat::counterValue(cpu);
+    // An idle machine over a short interval may see no tick pass.
+    if (v) {
+        EXPECT_GE(*v, 0);
+        EXPECT_LE(*v, 100);
+    }
+    EXPECT_TRUE(plat::counterArray(rx, [&](std::string_view name, double rate) {
+        ++instances;
+        EXPECT_GE(rate, 0) << name;
+    }));
+    EXPECT_GT(instances, 0);  // at least the loopback interface
+}
+
+TEST(LinuxMachine, TheMonitorSamplesThroughTheSameCounters) {
+    monitor mon = newMonitor();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const sample s = mon.sample("");
+    EXPECT_GT(s.RAMTotal, 0u);
+    EXPECT_GE(s.Down, 0);
+    EXPECT_FALSE(s.Adapters.empty());
+}
+
+TEST(LinuxMachine, NetworkQueriesAnswerOrSayNothing) {
+    for (plat::Family f : {plat::Family::IPv4, plat::Family::IPv6}) {
+        const std::vector<uint8_t> table = plat::tcpTable(f);
+        if (table.empty()) continue;  // no such family here
+        uint32_t count;
+        std::memcpy(&count, table.data(), 4);
+        EXPECT_EQ(table.size(), 4 + size_t(count) * (f == plat::Family::IPv4 ? 24 : 56));
+        (void)parseTcpTable(f, table);
+    }
+    (void)plat::bestRouteNextHop(0x08080808);
+    const auto local = plat::resolveHost("localhost");
+    for (const auto& a : local) EXPECT_TRUE(a.size() == 4 || a.size() == 16);
+    EXPECT_TRUE(plat::resolveHost("").empty());
+
+    // Where the system allows datagram ICMP sockets, the loopback answers.
+    if (const plat::IcmpHandle h = plat::icmpOpen()) {
+        const plat::EchoReply r = plat::icmpEcho(h, 0x0100007F, "pelmar", 1000);
+        EXPECT_TRUE(r.replied);
+        plat::icmpClose(h);
+    }
+    EXPECT_FALSE(plat::icmpEcho(0, 0x0100007F, "x", 10).replied);
+    EXPECT_FALSE(plat::dnsCacheAvailable());
+}
