@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
+#include "platform/linux/proc_files.h"
 #include "platform/platform.h"
 #include "services/sampling/monitor.h"
+#include "services/sampling/system_info.h"
 #include "services/traffic/tcp_table.h"
 
 TEST(LinuxMachine, ProcessorMemoryAndDrives) {
@@ -91,4 +94,26 @@ TEST(LinuxMachine, NetworkQueriesAnswerOrSayNothing) {
     }
     EXPECT_FALSE(plat::icmpEcho(0, 0x0100007F, "x", 10).replied);
     EXPECT_FALSE(plat::dnsCacheAvailable());
+}
+
+TEST(LinuxMachine, MissingOrUnreadableSourcesReadAsNothing) {
+    EXPECT_EQ(plat::lnx::readText("/proc/no-such-file"), std::nullopt);
+    EXPECT_EQ(plat::lnx::readText("/proc/self"), std::nullopt);  // a folder
+    EXPECT_NE(plat::lnx::readText("/proc/self/stat").value_or(""), "");  // size 0, content all the same
+    EXPECT_TRUE(plat::lnx::folderEntries("/proc/no-such-folder").empty());
+
+    // Without a driver that reports GPU load there is no GPU counter at all,
+    // so the GPU reads "not available" rather than 0 %.
+    bool gpuLoad = false;
+    for (const std::string& card : plat::lnx::folderEntries("/sys/class/drm"))
+        gpuLoad = gpuLoad || plat::lnx::exists("/sys/class/drm/" + card + "/device/gpu_busy_percent");
+    if (!gpuLoad) {
+        EXPECT_EQ(plat::addCounter(plat::openQuery(), kGpuEnginePath), 0u);
+        monitor mon = newMonitor();
+        EXPECT_LT(mon.sample("").GPU, 0);
+    }
+    if (!std::filesystem::exists("/sys/class/drm")) EXPECT_EQ(gpuInfo().name, "");
+    // The processor name is there wherever /proc/cpuinfo names the model.
+    if (plat::lnx::readText("/proc/cpuinfo").value_or("").find("model name") != std::string::npos)
+        EXPECT_NE(cpuName(), "");
 }
