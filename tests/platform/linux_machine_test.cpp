@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/linux/proc_files.h"
 #include "platform/platform.h"
 #include "services/sampling/monitor.h"
@@ -116,4 +122,43 @@ TEST(LinuxMachine, MissingOrUnreadableSourcesReadAsNothing) {
     // The processor name is there wherever /proc/cpuinfo names the model.
     if (plat::lnx::readText("/proc/cpuinfo").value_or("").find("model name") != std::string::npos)
         EXPECT_NE(cpuName(), "");
+}
+
+TEST(LinuxMachine, TcpTableNamesTheProcessOwningAConnection) {
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const int accepted = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+
+    // Twice: the second answer comes from what the first one looked up.
+    for (int pass = 0; pass < 2; ++pass) {
+        int ours = 0;
+        for (const tcpConn& c : parseTcpTable(plat::Family::IPv4, plat::tcpTable(plat::Family::IPv4)))
+            if (IPText(c.ip) == "127.0.0.1" && c.pid == uint32_t(getpid())) ++ours;
+        EXPECT_EQ(ours, 2) << "pass " << pass;  // both ends of the connection
+    }
+    close(accepted);
+    close(client);
+    close(server);
+}
+
+TEST(LinuxMachine, WaitingSeesAChildEnd) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        usleep(100'000);
+        _exit(0);
+    }
+    EXPECT_FALSE(plat::waitProcessEnd(uint32_t(child), 0));
+    EXPECT_TRUE(plat::waitProcessEnd(uint32_t(child), 5000));
+    waitpid(child, nullptr, 0);
 }
