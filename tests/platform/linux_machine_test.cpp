@@ -118,10 +118,13 @@ TEST(LinuxMachine, MissingOrUnreadableSourcesReadAsNothing) {
         monitor mon = newMonitor();
         EXPECT_LT(mon.sample("").GPU, 0);
     }
-    if (!std::filesystem::exists("/sys/class/drm")) EXPECT_EQ(gpuInfo().name, "");
+    if (!std::filesystem::exists("/sys/class/drm")) {
+        EXPECT_EQ(gpuInfo().name, "");
+    }
     // The processor name is there wherever /proc/cpuinfo names the model.
-    if (plat::lnx::readText("/proc/cpuinfo").value_or("").find("model name") != std::string::npos)
+    if (plat::lnx::readText("/proc/cpuinfo").value_or("").find("model name") != std::string::npos) {
         EXPECT_NE(cpuName(), "");
+    }
 }
 
 TEST(LinuxMachine, TcpTableNamesTheProcessOwningAConnection) {
