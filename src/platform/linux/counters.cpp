@@ -20,14 +20,14 @@
 // value and a wildcard rate counter lists no instance; before any
 // collection nothing can be read. The GPU figures are levels, readable from
 // the first collection on.
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 
 #include "platform/linux/counter_sources.h"
 #include "platform/linux/proc_files.h"
 #include "platform/linux/processor_memory.h"
-
-#include <unistd.h>
 
 namespace plat {
 
