@@ -85,6 +85,8 @@ void buildData(app& a) {
     pingReading ping = a.ping.read();
     d.PingLANName = std::move(ping.lanName);
     d.PingNetName = ping.wanName.empty() ? cfg.PingHost : std::move(ping.wanName);
+    // An empty graph under the host's name would look like a wait forever.
+    if (ping.unavailable) d.PingNetName = "no latency";
 
     // Copied into the snapshot only when read again, not every tick.
     if (has(a, "disk") && now - a.drivesAt > kDrivesEvery) {

@@ -1,7 +1,8 @@
 // The one boundary to the operating system. Free functions and plain records
-// in namespace plat; exactly one implementation folder is linked: win32/ in
-// the Windows programs, fake/ (a scriptable simulation that records every
-// call) in tests, posix/ for the parts a native command-line tool needs.
+// in namespace plat; one implementation is linked: win32/ in the Windows
+// programs, fake/ (a scriptable simulation that records every call) in
+// tests, posix/ for the parts a native command-line tool needs, and posix/,
+// linux/ (the machine) and x11/ (the windows) in the Linux program.
 //
 // Text crosses this boundary as UTF-8. Screen coordinates are device pixels.
 // Rectangles are half-open: right = left + width.

@@ -133,6 +133,18 @@ TEST_F(AppTest, LatencyHistoriesWaitForTheFirstRoundAndRecordLosses) {
     EXPECT_EQ(a->d.PingNet.size(), 1u);
 }
 
+// Where no echo may be sent, the widget says so instead of waiting.
+TEST_F(AppTest, NoIcmpServiceShowsNoLatency) {
+    writeConfig(R"({"pieces":[{"id":1,"source":"ping","parts":["label","value","graph"]}],"next_id":2})");
+    fk::sys().icmpOpenFails = true;
+    start();
+    fireTick();
+    for (int i = 0; i < 2000 && !a->ping.read().unavailable; ++i) std::this_thread::sleep_for(1ms);
+    fireTick();
+    EXPECT_EQ(a->d.PingNetName, "no latency");
+    EXPECT_TRUE(a->pingN.V.empty());
+}
+
 TEST_F(AppTest, RouterAndHostLatenciesBothGrow) {
     writeConfig(R"({"ping_host":"1.1.1.1","pieces":[{"id":1,"source":"ping","parts":["label","value","graph"]}],"next_id":2})");
     auto v4 = [](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {

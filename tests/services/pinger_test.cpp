@@ -111,10 +111,11 @@ TEST_F(Pinger, Ipv6LiteralReadsAsNoReply) {
     EXPECT_EQ(p.read().lan, 2);
 }
 
-TEST_F(Pinger, IcmpServiceMissingNeverBecomesReady) {
+TEST_F(Pinger, IcmpServiceMissingNeverBecomesReadyAndSaysSo) {
     fake::sys().icmpOpenFails = true;
+    EXPECT_FALSE(p.read().unavailable) << "not started is not unavailable";
     p.start("1.1.1.1");
-    ASSERT_TRUE(eventually([&] { return count("icmpOpen") == 1; }));
+    ASSERT_TRUE(eventually([&] { return p.read().unavailable; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(p.read().ok);
     EXPECT_EQ(count("icmpEcho"), 0);

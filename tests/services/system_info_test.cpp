@@ -128,4 +128,11 @@ TEST_F(SystemInfo, FixedDrivesKeepOrderAndLeaveOutEmptyOnes) {
     EXPECT_EQ(d[1].Letter, "E:");
 }
 
+TEST(DriveName, IsTheRootWithoutItsClosingSeparator) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\", "C:"}, {"/", "/"}, {"/home", "/home"}, {"/mnt/data/", "/mnt/data"}, {"", ""},
+    };
+    for (const auto& [root, name] : cases) EXPECT_EQ(driveName(root), name) << root;
+}
+
 }  // namespace

@@ -70,13 +70,14 @@ void pinger::start(const std::string& h) {
 
 pingReading pinger::read() {
     std::lock_guard lock(mu);
-    return {lanName, wanName, wan != -2, lan, wan};
+    return {lanName, wanName, wan != -2, unavailable, lan, wan};
 }
 
 void pinger::stop() {
     task_.stop();
     std::lock_guard lock(mu);
     started = false;
+    unavailable = false;
     lan = wan = -2;
     lanName.clear();
     wanName.clear();
@@ -84,7 +85,11 @@ void pinger::stop() {
 
 void pinger::loop(task& t) {
     const plat::IcmpHandle icmp = plat::icmpOpen();
-    if (icmp == 0) return;  // no ICMP service: nothing is ever published
+    if (icmp == 0) {  // no ICMP service (or not for this user): nothing is ever measured
+        std::lock_guard lock(mu);
+        unavailable = true;
+        return;
+    }
     std::optional<IPAddr> router;
     std::optional<std::vector<uint8_t>> target;
     std::string resolvedFor;

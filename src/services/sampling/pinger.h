@@ -31,6 +31,7 @@ struct pingReading {
     std::string lanName;  // "router " + dotted address; empty without a router
     std::string wanName;  // the host text of the latest published cycle
     bool ok = false;      // at least one cycle has been published
+    bool unavailable = false;  // the system lets no echo be sent: nothing will be measured
     double lan = -2, wan = -2;
 };
 
@@ -53,7 +54,7 @@ private:
     std::mutex mu;
     double lan = -2, wan = -2;
     std::string lanName, wanName, host;
-    bool started = false;
+    bool started = false, unavailable = false;
     task task_;
 };
 

@@ -83,11 +83,16 @@ gpuDesc gpuInfo() {
     return best;
 }
 
+std::string driveName(std::string_view root) {
+    if (root.size() > 1 && (root.back() == '\\' || root.back() == '/')) root.remove_suffix(1);
+    return std::string(root);
+}
+
 std::vector<DriveInfo> fixedDrives() {
     std::vector<DriveInfo> out;
     for (plat::Drive& d : plat::fixedDrives()) {
         if (d.total == 0) continue;  // a drive without a medium
-        out.push_back({d.root.substr(0, 2), std::move(d.label), d.total, d.free});
+        out.push_back({driveName(d.root), std::move(d.label), d.total, d.free});
     }
     return out;
 }

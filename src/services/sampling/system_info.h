@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/data.h"
@@ -24,6 +25,10 @@ gpuDesc gpuInfo();
 // A memory size held as raw registry bytes: 8 or more bytes are a
 // little-endian 64-bit number, 4 to 7 a 32-bit one, fewer give 0.
 uint64_t memorySizeFromBytes(std::span<const uint8_t> bytes);
+
+// What a drive is called on screen: its root without the closing
+// separator ("C:\\" is "C:", "/home/" is "/home"); the root folder "/" stays.
+std::string driveName(std::string_view root);
 
 // The fixed drives with a medium, in the system's order.
 std::vector<DriveInfo> fixedDrives();
