@@ -53,6 +53,8 @@ void setInputShape(State& s, ::Window xw, bool empty) {
         XShapeCombineMask(s.dpy, xw, ShapeInput, 0, 0, None, ShapeSet);
 }
 
+void manage(State& s, WinState& ws, ::Window xw, const WindowSpec& spec);
+
 }  // namespace
 
 Window createXWindow(const WindowSpec& spec, bool layered, bool overrideRedirect) {
@@ -91,27 +93,36 @@ Window createXWindow(const WindowSpec& spec, bool layered, bool overrideRedirect
     setTitle(*s, xw, spec.title);
     XClassHint cls{const_cast<char*>("pelmar"), const_cast<char*>("Pelmar")};
     XSetClassHint(s->dpy, xw, &cls);
-    if (overrideRedirect) return Window(xw);
+    if (!overrideRedirect) manage(*s, ws, xw, spec);
+    XFlush(s->dpy);
+    return Window(xw);
+}
 
-    XSetWMProtocols(s->dpy, xw, &s->atom.wmDeleteWindow, 1);
-    noDecorations(*s, xw);
-    Atom type = s->atom.netWmWindowTypeNormal;
-    XChangeProperty(s->dpy, xw, s->atom.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+namespace {
+
+// What a managed top-level window tells the window manager.
+void manage(State& s, WinState& ws, ::Window xw, const WindowSpec& spec) {
+
+    XSetWMProtocols(s.dpy, xw, &s.atom.wmDeleteWindow, 1);
+    noDecorations(s, xw);
+    Atom type = s.atom.netWmWindowTypeNormal;
+    XChangeProperty(s.dpy, xw, s.atom.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    setInputHint(*s, xw, spec.exStyle);
+    setInputHint(s, xw, spec.exStyle);
     // The position is the program's choice, not the window manager's.
     XSizeHints size{};
     size.flags = USPosition | PPosition;
     size.x = spec.pos.x;
     size.y = spec.pos.y;
-    XSetWMNormalHints(s->dpy, xw, &size);
-    if (spec.owner) XSetTransientForHint(s->dpy, xw, ::Window(spec.owner));
+    XSetWMNormalHints(s.dpy, xw, &size);
+    if (spec.owner) XSetTransientForHint(s.dpy, xw, ::Window(spec.owner));
     ws.owner = spec.owner;
     ws.above = (spec.exStyle & kExTopmost) != 0;
     writeNetState(Window(xw));
-    if (spec.exStyle & kExTransparent) setInputShape(*s, xw, true);
-    return Window(xw);
+    if (spec.exStyle & kExTransparent) setInputShape(s, xw, true);
 }
+
+}  // namespace
 
 void writeNetState(Window w) {
     State* s = state();

@@ -1,0 +1,402 @@
+// The X11 platform against a real X server (Xvfb): run with DISPLAY set,
+// e.g. xvfb-run -a -s "-screen 0 1920x1080x24" platform_x11_tests; every
+// test skips without a display. Input is made with xdotool (XTEST), and
+// the server's side is read back through a connection of the test's own.
+// The contract and gtest before Xlib, whose macros (None, Bool) would
+// change their declarations.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/x11/menu_draw.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using plat::EventType;
+namespace fs = std::filesystem;
+
+bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+// The test's own connection, to look at what the server holds.
+Display* probe() {
+    static Display* dpy = XOpenDisplay(nullptr);
+    return dpy;
+}
+
+// Runs the loop with the handler until it quits, or `ms` pass (a guard
+// timer on a window of its own). True when the handler ended the loop.
+bool runWithin(int ms, const plat::EventHandler& h) {
+    plat::WindowSpec spec;
+    spec.title = "guard";
+    const plat::Window guard = plat::createWindow(spec);
+    bool timedOut = false;
+    plat::setEventHandler([&](plat::Event& e) -> plat::Reply {
+        if (e.type == EventType::Timer && e.window == guard) {
+            timedOut = true;
+            plat::quit(1);
+            return 0;
+        }
+        return h(e);
+    });
+    plat::setTimer(guard, 1, uint32_t(ms));
+    plat::runLoop();
+    plat::destroyWindow(guard);
+    plat::setEventHandler(nullptr);
+    return !timedOut;
+}
+
+// Requests of the platform's connection reach the server on their own
+// schedule: what the test reads through its own may lag a moment behind.
+template <class F, class T>
+auto eventually(F read, const T& want) {
+    auto got = read();
+    for (int i = 0; i < 50 && !(got == want); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        got = read();
+    }
+    return got;
+}
+
+plat::Window layered(const std::string& title, plat::Point pos, int w, int h, uint32_t ex = 0) {
+    plat::WindowSpec spec;
+    spec.title = title;
+    spec.exStyle = plat::kExLayered | ex;
+    spec.pos = pos;
+    spec.width = w;
+    spec.height = h;
+    return plat::createWindow(spec);
+}
+
+// The window's pixels as the server holds them, B, G, R, A bytes each.
+std::vector<uint32_t> readBack(plat::Window w, int width, int height) {
+    XSync(probe(), False);
+    XImage* img = XGetImage(probe(), ::Window(w), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    std::vector<uint32_t> out;
+    if (!img) return out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.push_back(uint32_t(XGetPixel(img, x, y)));
+    XDestroyImage(img);
+    return out;
+}
+
+std::vector<uint32_t> readBackUntil(plat::Window w, int width, int height, const std::vector<uint32_t>& want) {
+    return eventually([&] { return readBack(w, width, height); }, want);
+}
+
+uint32_t argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+class X11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay() || !probe()) GTEST_SKIP() << "no X display";
+    }
+};
+
+// ---- Surfaces ----
+
+TEST_F(X11, PresentPutsPremultipliedPixelsScaledByTheConstantAlpha) {
+    struct Case {
+        uint8_t alpha;
+        uint8_t rgba[4];
+        uint32_t want;  // as the 32-bit visual reads it
+    };
+    const Case cases[] = {
+        {255, {10, 20, 30, 255}, argb(255, 10, 20, 30)},
+        {255, {64, 0, 0, 128}, argb(128, 64, 0, 0)},  // premultiplied half red stays as it is
+        {255, {0, 0, 0, 0}, argb(0, 0, 0, 0)},
+        {128, {200, 100, 50, 255}, argb(128, 100, 50, 25)},
+        {51, {255, 255, 255, 255}, argb(51, 51, 51, 51)},
+    };
+    const plat::Window w = layered("Pelmar surface test", {30, 40}, 3, 1);
+    ASSERT_NE(w, 0u);
+    plat::showWindow(w);
+    plat::Surface s;
+    for (const Case& c : cases) {
+        // The pixel under test between two opaque markers.
+        const uint8_t img[12] = {1, 2, 3, 255, c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3], 4, 5, 6, 255};
+        plat::present(w, s, img, 3, 1, c.alpha, nullptr);
+        const uint32_t k = c.alpha;
+        auto scaled = [&](uint32_t v) { return (v * k + 127) / 255; };
+        const std::vector<uint32_t> want = {argb(uint8_t(scaled(255)), uint8_t(scaled(1)), uint8_t(scaled(2)),
+                                                 uint8_t(scaled(3))),
+                                            c.want,
+                                            argb(uint8_t(scaled(255)), uint8_t(scaled(4)), uint8_t(scaled(5)),
+                                                 uint8_t(scaled(6)))};
+        EXPECT_EQ(readBackUntil(w, 3, 1, want), want) << "alpha " << int(c.alpha);
+    }
+    plat::freeSurface(s);
+    plat::destroyWindow(w);
+}
+
+TEST_F(X11, PresentSendsChangedPartsAndFollowsSizeAndPlace) {
+    const plat::Window w = layered("Pelmar surface resize", {100, 100}, 1, 1);
+    plat::showWindow(w);
+    plat::Surface s;
+    // A frame, then the same frame with one pixel far from the first
+    // changed: only a correct changed rectangle shows both.
+    std::vector<uint8_t> img(20 * 10 * 4);
+    for (size_t i = 0; i < img.size(); i += 4) img[i] = 200, img[i + 3] = 255;
+    plat::present(w, s, img.data(), 20, 10, 255, nullptr);
+    EXPECT_EQ(plat::windowRect(w), (plat::IRect{100, 100, 120, 110}));
+    img[(9 * 20 + 19) * 4 + 1] = 77;
+    const plat::Point to{300, 200};
+    plat::present(w, s, img.data(), 20, 10, 255, &to);
+    EXPECT_EQ(plat::windowRect(w), (plat::IRect{300, 200, 320, 210}));
+    std::vector<uint32_t> want(200, argb(255, 200, 0, 0));
+    want.back() = argb(255, 200, 77, 0);
+    EXPECT_EQ(readBackUntil(w, 20, 10, want), want);
+
+    XWindowAttributes wa{};
+    ::Window child;
+    int x = 0, y = 0;
+    XSync(probe(), False);
+    XGetWindowAttributes(probe(), ::Window(w), &wa);
+    XTranslateCoordinates(probe(), ::Window(w), DefaultRootWindow(probe()), 0, 0, &x, &y, &child);
+    EXPECT_EQ((plat::IRect{x, y, x + wa.width, y + wa.height}), (plat::IRect{300, 200, 320, 210}));
+    plat::freeSurface(s);
+    plat::destroyWindow(w);
+}
+
+// ---- Windows ----
+
+TEST_F(X11, StylesBecomeHintsAndTheInputShape) {
+    Display* d = probe();
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom skip = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    auto states = [&](plat::Window w) {
+        XSync(d, False);
+        std::vector<Atom> out;
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, ::Window(w), state, 0, 16, False, XA_ATOM, &type, &format, &n, &after, &data) ==
+                Success &&
+            data)
+            out.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + n);
+        if (data) XFree(data);
+        return out;
+    };
+    auto has = [](const std::vector<Atom>& v, Atom a) { return std::find(v.begin(), v.end(), a) != v.end(); };
+    auto inputRects = [&](plat::Window w) {
+        XSync(d, False);
+        int count = -1, ordering = 0;
+        XRectangle* r = XShapeGetRectangles(d, ::Window(w), ShapeInput, &count, &ordering);
+        if (r) XFree(r);
+        return count;
+    };
+
+    const Atom below = XInternAtom(d, "_NET_WM_STATE_BELOW", False);
+    auto flags = [&](plat::Window w) {
+        const std::vector<Atom> v = states(w);
+        return std::array<bool, 3>{has(v, skip), has(v, above), has(v, below)};
+    };
+    using F = std::array<bool, 3>;  // skip taskbar, above, below
+
+    const plat::Window w = layered("Pelmar styles", {0, 0}, 10, 10, plat::kExToolWindow);
+    EXPECT_EQ(eventually([&] { return flags(w); }, F{true, false, false}), (F{true, false, false}));
+    EXPECT_EQ(eventually([&] { return inputRects(w); }, 1), 1);
+
+    plat::setExStyle(w, plat::exStyle(w) | plat::kExTransparent);
+    EXPECT_EQ(plat::exStyle(w), plat::kExLayered | plat::kExToolWindow | plat::kExTransparent);
+    EXPECT_EQ(eventually([&] { return inputRects(w); }, 0), 0) << "click-through is an empty input shape";
+    plat::setExStyle(w, plat::exStyle(w) & ~uint32_t(plat::kExTransparent));
+    EXPECT_EQ(eventually([&] { return inputRects(w); }, 1), 1);
+
+    plat::setZOrder(w, plat::ZOrder::Topmost);
+    EXPECT_EQ(eventually([&] { return flags(w); }, F{true, true, false}), (F{true, true, false}));
+    EXPECT_TRUE(plat::exStyle(w) & plat::kExTopmost);
+    // The tool-window state survives z-order changes.
+    plat::setZOrder(w, plat::ZOrder::Bottom);
+    EXPECT_EQ(eventually([&] { return flags(w); }, F{true, false, true}), (F{true, false, true}));
+    EXPECT_FALSE(plat::exStyle(w) & plat::kExTopmost);
+    plat::destroyWindow(w);
+}
+
+TEST_F(X11, WindowsAreFoundByTitleAndClassAndMoveExactly) {
+    const plat::Window owner = layered("Pelmar owner", {0, 0}, 5, 5);
+    const plat::Window w = layered("Pelmar cpu", {10, 20}, 30, 40);
+    EXPECT_TRUE(plat::windowExists(w));
+    plat::setOwner(w, owner);
+    EXPECT_EQ(plat::owner(w), owner);
+    plat::showWindow(w);
+    plat::moveWindow(w, {500, 600});
+    EXPECT_EQ(plat::windowRect(w), (plat::IRect{500, 600, 530, 640}));
+
+    XSync(probe(), False);
+    char* name = nullptr;
+    XFetchName(probe(), ::Window(w), &name);
+    EXPECT_STREQ(name, "Pelmar cpu");
+    if (name) XFree(name);
+    XClassHint cls{};
+    ASSERT_TRUE(XGetClassHint(probe(), ::Window(w), &cls));
+    EXPECT_STREQ(cls.res_name, "pelmar");
+    EXPECT_STREQ(cls.res_class, "Pelmar");
+    XFree(cls.res_name);
+    XFree(cls.res_class);
+    ::Window transient = 0;
+    XGetTransientForHint(probe(), ::Window(w), &transient);
+    EXPECT_EQ(plat::Window(transient), owner);
+
+    plat::destroyWindow(w);
+    plat::destroyWindow(owner);
+    EXPECT_FALSE(plat::windowExists(w));
+    EXPECT_EQ(plat::windowRect(w), plat::IRect{});
+}
+
+// ---- Loop, timers, posting ----
+
+TEST_F(X11, TimersFireAtTheirPeriodUntilKilledAndSkipWhatAStallMissed) {
+    const plat::Window w = layered("Pelmar timers", {0, 0}, 1, 1);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> fast, slow;
+    plat::setTimer(w, 1, 20);
+    plat::setTimer(w, 2, 400);
+    ASSERT_TRUE(runWithin(3000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::Timer || e.window != w) return std::nullopt;
+        if (e.timer == 1) {
+            fast.push_back(Clock::now());
+            if (fast.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (fast.size() == 4) plat::killTimer(w, 1);
+        } else if (e.timer == 2) {
+            slow.push_back(Clock::now());
+            if (slow.size() == 2) plat::quit(0);
+        }
+        return 0;
+    }));
+    ASSERT_EQ(fast.size(), 4u) << "a killed timer fires no more";
+    // After the stall one late firing, then the period again: no burst.
+    EXPECT_GE(fast[2] - fast[1], std::chrono::milliseconds(15));
+    EXPECT_GE(fast[3] - fast[2], std::chrono::milliseconds(15));
+    EXPECT_GE(slow[1] - slow[0], std::chrono::milliseconds(390));
+    plat::destroyWindow(w);
+}
+
+TEST_F(X11, PostsFromOtherThreadsArriveInOrderThroughTheLoop) {
+    std::vector<std::pair<uint32_t, uintptr_t>> got;
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (uint32_t i = 1; i <= 3; ++i) plat::postToMain(0x400 + i, i * 10);
+    });
+    EXPECT_TRUE(runWithin(2000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::Posted) return std::nullopt;
+        got.emplace_back(e.message, e.param);
+        if (got.size() == 3) plat::quit(0);
+        return 0;
+    }));
+    poster.join();
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uintptr_t>>{{0x401, 10}, {0x402, 20}, {0x403, 30}}));
+}
+
+TEST_F(X11, RegisteredMessagesAreTheSameForEveryProcess) {
+    const uint32_t id = plat::registerMessage("PelmarShowSettings");
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(id, plat::registerMessage("PelmarShowSettings"));
+    EXPECT_EQ(id, uint32_t(XInternAtom(probe(), "PelmarShowSettings", True)));
+    EXPECT_NE(id, plat::registerMessage("TaskbarCreated"));
+}
+
+TEST_F(X11, SigtermEndsTheLoopThroughSessionEnding) {
+    int ending = 0;
+    std::thread killer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGTERM);
+    });
+    const bool ended = runWithin(2000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::SessionEnding) return std::nullopt;
+        ++ending;
+        return 1;  // the session may end: the loop quits by itself
+    });
+    killer.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(ending, 1);
+}
+
+// ---- Single instance ----
+
+TEST_F(X11, SecondInstanceIsRefusedAndSignalsTheFirstByTitle) {
+    const fs::path dir = fs::temp_directory_path() / ("pelmar-x11-test-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ASSERT_TRUE(plat::acquireInstanceLock("Local\\Pelmar Test/Lock"));
+    EXPECT_TRUE(fs::exists(dir / "LocalPelmarTestLock.sock")) << "only [A-Za-z0-9_-] of the name";
+
+    const plat::Window main = layered("Pelmar instance main", {0, 0}, 1, 1);
+    const uint32_t msg = plat::registerMessage("PelmarShowSettings");
+    // The second start: another process, so the lock is really another holder's.
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 0;
+        if (plat::acquireInstanceLock("Local\\Pelmar Test/Lock")) code |= 1;
+        if (plat::postToInstance("No such title", msg)) code |= 2;
+        if (!plat::postToInstance("Pelmar instance main", msg)) code |= 4;
+        _exit(code);
+    }
+    ASSERT_GT(child, 0);
+    std::vector<std::pair<plat::Window, uint32_t>> got;
+    EXPECT_TRUE(runWithin(3000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::Registered) return std::nullopt;
+        got.emplace_back(e.window, e.message);
+        plat::quit(0);
+        return 0;
+    }));
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: lock taken twice, 2: unknown title accepted, 4: signal refused";
+    EXPECT_EQ(got, (std::vector<std::pair<plat::Window, uint32_t>>{{main, msg}}));
+    plat::destroyWindow(main);
+}
+
+// ---- Monitors ----
+
+TEST_F(X11, MonitorsComeFromTheServerWithTheWorkAreaCutToEach) {
+    Display* d = probe();
+    const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    std::vector<plat::Monitor> ms = plat::monitors();
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(ms[0].area, (plat::IRect{0, 0, sw, sh}));
+    EXPECT_EQ(ms[0].work, ms[0].area) << "no work area set: the whole monitor";
+    EXPECT_TRUE(ms[0].primary);
+
+    // A panel of 40 pixels at the bottom, as a window manager would say.
+    const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+    long wa[4] = {0, 0, sw, sh - 40};
+    XChangeProperty(d, DefaultRootWindow(d), workarea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(wa), 4);
+    XSync(d, False);
+    ms = plat::monitors();
+    XDeleteProperty(d, DefaultRootWindow(d), workarea);
+    XSync(d, False);
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(ms[0].work, (plat::IRect{0, 0, sw, sh - 40}));
+
+    const plat::IRect far{sw + 100, 10, sw + 200, 20};
+    EXPECT_FALSE(plat::monitorFromRect(far, false).has_value());
+    ASSERT_TRUE(plat::monitorFromRect(far, true).has_value());
+    EXPECT_EQ(plat::monitorFromRect(far, true)->area, ms[0].area);
+    EXPECT_EQ(plat::primaryMonitor().area, ms[0].area);
+    EXPECT_EQ(plat::systemDpi(), 96) << "Xft.dpi unset";
+    EXPECT_FALSE(plat::fullScreenArea().has_value());
+}
+
+}  // namespace
