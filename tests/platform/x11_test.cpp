@@ -95,8 +95,15 @@ std::vector<uint32_t> readBack(plat::Window w, int width, int height) {
     return out;
 }
 
-std::vector<uint32_t> readBackUntil(plat::Window w, int width, int height, const std::vector<uint32_t>& want) {
-    return eventually([&] { return readBack(w, width, height); }, want);
+// Expects the server to show `want`. A window of the opaque fall-back
+// visual (a server without a 32-bit one) keeps no alpha: there the
+// picture is the premultiplied colour, as if over black.
+void expectPixels(plat::Window w, int width, int height, std::vector<uint32_t> want, const std::string& what = {}) {
+    XWindowAttributes wa{};
+    XGetWindowAttributes(probe(), ::Window(w), &wa);
+    if (wa.depth != 32)
+        for (uint32_t& v : want) v &= 0xFFFFFFu;
+    EXPECT_EQ(eventually([&] { return readBack(w, width, height); }, want), want) << what;
 }
 
 uint32_t argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
@@ -140,7 +147,7 @@ TEST_F(X11, PresentPutsPremultipliedPixelsScaledByTheConstantAlpha) {
                                             c.want,
                                             argb(uint8_t(scaled(255)), uint8_t(scaled(4)), uint8_t(scaled(5)),
                                                  uint8_t(scaled(6)))};
-        EXPECT_EQ(readBackUntil(w, 3, 1, want), want) << "alpha " << int(c.alpha);
+        expectPixels(w, 3, 1, want, "alpha " + std::to_string(c.alpha));
     }
     plat::freeSurface(s);
     plat::destroyWindow(w);
@@ -162,7 +169,7 @@ TEST_F(X11, PresentSendsChangedPartsAndFollowsSizeAndPlace) {
     EXPECT_EQ(plat::windowRect(w), (plat::IRect{300, 200, 320, 210}));
     std::vector<uint32_t> want(200, argb(255, 200, 0, 0));
     want.back() = argb(255, 200, 77, 0);
-    EXPECT_EQ(readBackUntil(w, 20, 10, want), want);
+    expectPixels(w, 20, 10, want);
 
     XWindowAttributes wa{};
     ::Window child;
@@ -629,8 +636,7 @@ TEST_F(X11Input, MenuReturnsTheChosenItemOrZero) {
 // ---- Tray ----
 
 TEST_F(X11, TrayIconDocksWithATrayAndReportsClicks) {
-    const std::vector<uint8_t> red(2 * 2 * 4, 0);
-    std::vector<uint8_t> px = red;
+    std::vector<uint8_t> px(2 * 2 * 4, 0);
     for (size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 3] = 255;
     const plat::Icon icon = plat::makeIcon(px.data(), 2, 2);
     const plat::Window main = layered("Pelmar tray owner", {0, 0}, 1, 1);
@@ -641,10 +647,11 @@ TEST_F(X11, TrayIconDocksWithATrayAndReportsClicks) {
     const ::Window root = DefaultRootWindow(d);
     const ::Window manager = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
     XVisualInfo vi{};
-    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &vi));
+    const bool argbServer = XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &vi);
     long visual = long(vi.visualid);
-    XChangeProperty(d, manager, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&visual), 1);
+    if (argbServer)
+        XChangeProperty(d, manager, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&visual), 1);
     const Atom selection = XInternAtom(d, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d))).c_str(), False);
     XSetSelectionOwner(d, selection, manager, CurrentTime);
     XSync(d, False);
@@ -666,13 +673,35 @@ TEST_F(X11, TrayIconDocksWithATrayAndReportsClicks) {
     // Shown (as a tray would), the icon fills the window, scaled.
     XMapWindow(d, docked);
     XSync(d, False);
+    // Without the 32-bit visual it is drawn over the tray's background.
+    const uint32_t red = argbServer ? argb(255, 200, 0, 0) : argb(0, 200, 0, 0);
     std::vector<uint32_t> got;
     for (int i = 0; i < 50; ++i) {
         runWithin(20, [](plat::Event&) -> plat::Reply { return std::nullopt; });
         got = readBack(plat::Window(docked), 24, 24);
-        if (!got.empty() && got[0] == argb(255, 200, 0, 0)) break;
+        if (!got.empty() && got[0] == red) break;
     }
-    EXPECT_EQ(got, std::vector<uint32_t>(24 * 24, argb(255, 200, 0, 0)));
+    EXPECT_EQ(got, std::vector<uint32_t>(24 * 24, red));
+
+    // A tray that starts later is announced as TaskbarCreated.
+    XEvent announce{};
+    announce.xclient.type = ClientMessage;
+    announce.xclient.window = root;
+    announce.xclient.message_type = XInternAtom(d, "MANAGER", False);
+    announce.xclient.format = 32;
+    announce.xclient.data.l[1] = long(selection);
+    announce.xclient.data.l[2] = long(manager);
+    XSendEvent(d, root, False, StructureNotifyMask, &announce);
+    XSync(d, False);
+    std::vector<std::pair<plat::Window, uint32_t>> registered;
+    EXPECT_TRUE(runWithin(2000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::Registered) return std::nullopt;
+        registered.emplace_back(e.window, e.message);
+        plat::quit(0);
+        return 0;
+    }));
+    EXPECT_EQ(registered,
+              (std::vector<std::pair<plat::Window, uint32_t>>{{0, plat::registerMessage("TaskbarCreated")}}));
 
     XEvent click{};
     click.xbutton.type = ButtonRelease;

@@ -69,13 +69,22 @@ void onSignal(int) {
     [[maybe_unused]] ssize_t n = write(g_wake[1], &b, 1);
 }
 
-void handleSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+// While the loop runs, SIGTERM and SIGINT only wake it; afterwards they
+// do again what they did before.
+void handleSignals(bool on) {
+    static struct sigaction before[2];
+    constexpr int sigs[2] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i) {
+        if (!on) {
+            sigaction(sigs[i], &before[i], nullptr);
+            continue;
+        }
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sigs[i], &sa, &before[i]);
+    }
 }
 
 void runPosted() {
@@ -105,15 +114,19 @@ void endSession() {
     if (!r || *r != 0 || !state()) quit(0);
 }
 
+// Events a menu held back are older than anything in Xlib's queue: they
+// go first, also when a menu opened during this very pump.
 void pumpX(State& s) {
-    while (!g_deferred.empty() && !g_quit) {
-        XEvent ev = g_deferred.front();
-        g_deferred.pop_front();
-        dispatch(ev);
-    }
-    while (!g_quit && state() && XPending(s.dpy) > 0) {
+    while (!g_quit) {
         XEvent ev;
-        XNextEvent(s.dpy, &ev);
+        if (!g_deferred.empty()) {
+            ev = g_deferred.front();
+            g_deferred.pop_front();
+        } else if (state() && XPending(s.dpy) > 0) {
+            XNextEvent(s.dpy, &ev);
+        } else {
+            return;
+        }
         dispatch(ev);
     }
 }
@@ -177,7 +190,7 @@ void setEventHandler(EventHandler handler) {
 
 int runLoop() {
     x11::makeWakePipe();
-    x11::handleSignals();
+    x11::handleSignals(true);
     x11::g_quit = false;
     while (!x11::g_quit) {
         x11::State* s = x11::state();
@@ -208,6 +221,7 @@ int runLoop() {
         for (nfds_t i = 1; i < n; ++i)
             if (fds[i].fd == x11::instanceFd() && fds[i].revents) x11::serveInstance();
     }
+    x11::handleSignals(false);
     return x11::g_code;
 }
 

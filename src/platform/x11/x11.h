@@ -65,9 +65,7 @@ struct State {
     Colormap colormap = 0;
     bool argb = false;
     GC gc = nullptr;  // for putting images on windows of `depth`, made with the first one
-    bool shm = false;       // MIT-SHM usable
-    int shmCompletion = 0;  // unused for now: puts are followed by a sync
-    bool dead = false;      // the connection broke: every call does nothing from then on
+    bool dead = false;  // the connection broke: every call does nothing from then on
     std::map<::Window, WinState> windows;
 };
 
