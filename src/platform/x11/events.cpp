@@ -284,7 +284,11 @@ void dispatch(XEvent& ev) {
             XSetInputFocus(s->dpy, ev.xany.window, RevertToParent, CurrentTime);
         }
         break;
-    case UnmapNotify: ws->mapped = false; break;
+    case UnmapNotify:
+        ws->mapped = false;
+        // The server ends a grab whose window stops being viewable.
+        if (captured() == w) captureBroken(w);
+        break;
     default: break;
     }
 }

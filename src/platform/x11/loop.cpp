@@ -131,25 +131,13 @@ void pumpX(State& s) {
     }
 }
 
-}  // namespace
-
-Reply deliver(Event& e) { return g_handler ? g_handler(e) : std::nullopt; }
-
-void deferEvent(const XEvent& ev) { g_deferred.push_back(ev); }
-
-int wakeFd() {
-    makeWakePipe();
-    return g_wake[1];
-}
-
 void drainWake() {
     char buf[64];
     while (g_wake[0] >= 0 && read(g_wake[0], buf, sizeof buf) > 0) {
     }
 }
 
-bool stopRequested() { return g_signalled || !state(); }
-
+// The time until the nearest timer is due; -1 for none.
 int timerTimeoutMs() {
     if (g_timers.empty()) return -1;
     Clock::time_point next = Clock::time_point::max();
@@ -178,6 +166,22 @@ void fireTimers() {
         deliver(e);
     }
 }
+
+}  // namespace
+
+Reply deliver(Event& e) { return g_handler ? g_handler(e) : std::nullopt; }
+
+void deferEvent(const XEvent& ev) { g_deferred.push_back(ev); }
+
+int wakeFd() {
+    makeWakePipe();
+    return g_wake[1];
+}
+
+
+bool stopRequested() { return g_signalled || !state(); }
+
+
 
 void forgetTimers(Window w) { std::erase_if(g_timers, [w](const auto& kv) { return kv.first.w == w; }); }
 

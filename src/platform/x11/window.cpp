@@ -53,6 +53,45 @@ void setInputShape(State& s, ::Window xw, bool empty) {
         XShapeCombineMask(s.dpy, xw, ShapeInput, 0, 0, None, ShapeSet);
 }
 
+// Writes the whole _NET_WM_STATE property from the record (before mapping).
+void writeNetState(Window w) {
+    State* s = state();
+    WinState* ws = find(w);
+    if (!s || !ws) return;
+    Atom list[4];
+    int n = 0;
+    if (ws->ex & kExToolWindow) {
+        list[n++] = s->atom.netWmStateSkipTaskbar;
+        list[n++] = s->atom.netWmStateSkipPager;
+    }
+    if (ws->above) list[n++] = s->atom.netWmStateAbove;
+    if (ws->below) list[n++] = s->atom.netWmStateBelow;
+    XChangeProperty(s->dpy, ::Window(w), s->atom.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list), n);
+}
+
+// Sets (add) or clears one _NET_WM_STATE atom on the window: a message to
+// the window manager once mapped, the property itself before.
+void setNetState(Window w, Atom a, bool on) {
+    State* s = state();
+    WinState* ws = find(w);
+    if (!s || !ws) return;
+    if (!ws->mapped) {
+        writeNetState(w);
+        return;
+    }
+    // A mapped window's state belongs to the window manager: ask it.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = ::Window(w);
+    ev.xclient.message_type = s->atom.netWmState;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    ev.xclient.data.l[1] = long(a);
+    ev.xclient.data.l[3] = 1;  // from a normal application
+    XSendEvent(s->dpy, s->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
 void manage(State& s, WinState& ws, ::Window xw, const WindowSpec& spec);
 
 }  // namespace
@@ -86,7 +125,6 @@ Window createXWindow(const WindowSpec& spec, bool layered, bool overrideRedirect
     ws.title = spec.title;
     ws.ex = spec.exStyle;
     ws.rect = {spec.pos.x, spec.pos.y, spec.pos.x + width, spec.pos.y + height};
-    ws.argb = layered && s->argb;
     ws.menu = overrideRedirect;
     if (layered && !s->gc) s->gc = XCreateGC(s->dpy, xw, 0, nullptr);
 
@@ -124,42 +162,6 @@ void manage(State& s, WinState& ws, ::Window xw, const WindowSpec& spec) {
 
 }  // namespace
 
-void writeNetState(Window w) {
-    State* s = state();
-    WinState* ws = find(w);
-    if (!s || !ws) return;
-    Atom list[4];
-    int n = 0;
-    if (ws->ex & kExToolWindow) {
-        list[n++] = s->atom.netWmStateSkipTaskbar;
-        list[n++] = s->atom.netWmStateSkipPager;
-    }
-    if (ws->above) list[n++] = s->atom.netWmStateAbove;
-    if (ws->below) list[n++] = s->atom.netWmStateBelow;
-    XChangeProperty(s->dpy, ::Window(w), s->atom.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(list), n);
-}
-
-void setNetState(Window w, Atom a, bool on) {
-    State* s = state();
-    WinState* ws = find(w);
-    if (!s || !ws) return;
-    if (!ws->mapped) {
-        writeNetState(w);
-        return;
-    }
-    // A mapped window's state belongs to the window manager: ask it.
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = ::Window(w);
-    ev.xclient.message_type = s->atom.netWmState;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-    ev.xclient.data.l[1] = long(a);
-    ev.xclient.data.l[3] = 1;  // from a normal application
-    XSendEvent(s->dpy, s->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-}
-
 }  // namespace x11
 
 using x11::find;
@@ -186,7 +188,6 @@ void showWindow(Window w) {
     long zero = 0;
     XChangeProperty(s->dpy, ::Window(w), s->atom.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&zero), 1);
-    ws->wantMapped = true;
     XMapWindow(s->dpy, ::Window(w));
     if (ws->below || ws->keepAtBottom) XLowerWindow(s->dpy, ::Window(w));
     XFlush(s->dpy);
@@ -197,7 +198,6 @@ void activateWindow(Window w) {
     x11::WinState* ws = find(w);
     if (!s || !ws) return;
     XDeleteProperty(s->dpy, ::Window(w), s->atom.netWmUserTime);
-    ws->wantMapped = true;
     XMapRaised(s->dpy, ::Window(w));
     XEvent ev{};
     ev.xclient.type = ClientMessage;

@@ -40,9 +40,7 @@ struct WinState {
     uint32_t ex = 0;
     Window owner = 0;
     IRect rect;               // root coordinates, kept current by moves and ConfigureNotify
-    bool argb = false;        // made with the 32-bit visual
     bool mapped = false;      // MapNotify seen, UnmapNotify not since
-    bool wantMapped = false;  // showWindow called, destroy or hide not since
     bool reparented = false;  // a window manager framed it: ConfigureNotify x, y are the frame's
     bool above = false, below = false;
     bool keepAtBottom = false;
@@ -75,12 +73,6 @@ State* state();
 // The record of a window of the program; null for anything else.
 WinState* find(Window w);
 
-// Sets (add) or clears one _NET_WM_STATE atom on the window: a message to
-// the window manager once mapped, the property itself before.
-void setNetState(Window w, Atom a, bool on);
-// Writes the whole _NET_WM_STATE property from the record (before mapping).
-void writeNetState(Window w);
-
 // Makes an X window and its record. `overrideRedirect` is for the menu's
 // pop-ups only; widgets are managed top-level windows.
 Window createXWindow(const WindowSpec& spec, bool layered, bool overrideRedirect);
@@ -104,10 +96,10 @@ void detachSurface(Window w);
 
 // The tray's window events; true when the event was the tray's.
 bool trayEvent(const XEvent& ev);
-// The menu's stretch of the event loop runs in menu.cpp; the loop's
-// wake-up pipe and signal flag are read there too.
+// The write end of the loop's wake-up pipe, made on first use.
 int wakeFd();
-void drainWake();
+// A signal asked the program to end, or the display went away: the menu's
+// own stretch of the loop closes the menu and leaves the rest to the loop.
 bool stopRequested();
 
 // The instance socket's listening descriptor, -1 when none; serveInstance
@@ -115,10 +107,7 @@ bool stopRequested();
 int instanceFd();
 void serveInstance();
 
-// Timers: the time until the nearest one is due (-1: none), and firing
-// those that are.
-int timerTimeoutMs();
-void fireTimers();
+// Drops the timers of a window that is being destroyed.
 void forgetTimers(Window w);
 
 // The pointer capture: which window holds it (0: none), and the notice that
