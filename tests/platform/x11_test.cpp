@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/x11/menu_draw.h"
+#include "platform/x11/x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -407,6 +408,62 @@ TEST_F(X11, MonitorsComeFromTheServerWithTheWorkAreaCutToEach) {
 }
 
 }  // namespace
+
+TEST(X11Resources, XftDpiIsReadFromTheResourceText) {
+    struct Case {
+        const char* text;
+        double want;
+    };
+    const Case cases[] = {
+        {"Xft.dpi:\t144\n", 144},
+        {"Xft.antialias:\t1\nXft.dpi:\t120\nXft.hinting:\t1\n", 120},
+        {"Xft.dpi: 96.5", 96.5},  // the last line without its newline
+        {"Xft.antialias:\t1\n", 0},
+        {"Xft.dpi:\tlarge\n", 0},
+        {"Xft.dpi:\t-3\n", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::x11::parseXftDpi(c.text), c.want) << (c.text ? c.text : "null");
+}
+
+TEST_F(X11, FullScreenIsAnotherProgramsActiveFullScreenWindow) {
+    Display* d = probe();
+    const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    const ::Window root = DefaultRootWindow(d);
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    long fullscreen = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    auto setActive = [&](::Window w) {
+        long v = long(w);
+        XChangeProperty(d, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&v), 1);
+        XSync(d, False);
+    };
+    const ::Window film = XCreateSimpleWindow(d, root, 0, 0, unsigned(sw), unsigned(sh), 0, 0, 0);
+    XMapWindow(d, film);
+    setActive(film);
+    EXPECT_FALSE(plat::fullScreenArea().has_value()) << "covering the screen is not enough: it must say so";
+
+    XChangeProperty(d, film, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    XSync(d, False);
+    EXPECT_EQ(plat::fullScreenArea(), (std::optional<plat::IRect>{plat::IRect{0, 0, sw, sh}}));
+
+    XResizeWindow(d, film, unsigned(sw / 2), unsigned(sh));
+    XSync(d, False);
+    EXPECT_FALSE(plat::fullScreenArea().has_value()) << "a full-screen window that covers no monitor";
+
+    const plat::Window own = layered("Pelmar own", {0, 0}, sw, sh);
+    plat::showWindow(own);
+    XChangeProperty(d, ::Window(own), state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    setActive(::Window(own));
+    EXPECT_FALSE(plat::fullScreenArea().has_value()) << "the program's own windows never count";
+
+    XDeleteProperty(d, root, active);
+    XDestroyWindow(d, film);
+    XSync(d, False);
+    plat::destroyWindow(own);
+}
 
 // ---- Input (made with xdotool) ----
 

@@ -111,23 +111,28 @@ WinState* find(Window w) {
     return it != g_state.windows.end() ? &it->second : nullptr;
 }
 
-double resourceDpi() {
-    State* s = state();
-    if (!s) return 0;
-    const char* rm = XResourceManagerString(s->dpy);
-    if (!rm) return 0;
+double parseXftDpi(const char* resources) {
+    if (!resources) return 0;
     // Lines "name:\tvalue"; only Xft.dpi matters here.
-    for (const char* line = rm; *line;) {
+    constexpr const char key[] = "Xft.dpi:";
+    constexpr size_t keyLen = sizeof key - 1;
+    for (const char* line = resources; *line;) {
         const char* end = std::strchr(line, '\n');
         const size_t len = end ? size_t(end - line) : std::strlen(line);
-        constexpr const char key[] = "Xft.dpi:";
-        if (len > sizeof key - 1 && std::strncmp(line, key, sizeof key - 1) == 0) {
-            const double v = std::strtod(std::string(line + sizeof key - 1, len - (sizeof key - 1)).c_str(), nullptr);
-            return v > 0 && v < 2000 ? v : 0;
+        if (len > keyLen && std::strncmp(line, key, keyLen) == 0) {
+            const std::string value(line + keyLen, len - keyLen);
+            char* stop = nullptr;
+            const double v = std::strtod(value.c_str(), &stop);
+            return stop != value.c_str() && v > 0 && v < 2000 ? v : 0;
         }
         line += len + (end ? 1 : 0);
     }
     return 0;
+}
+
+double resourceDpi() {
+    State* s = state();
+    return s ? parseXftDpi(XResourceManagerString(s->dpy)) : 0;
 }
 
 }  // namespace plat::x11

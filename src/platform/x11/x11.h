@@ -115,7 +115,9 @@ void forgetTimers(Window w);
 Window captured();
 void captureBroken(Window w);
 
-// DPI from the Xft.dpi resource, 0 when unset.
+// DPI from the Xft.dpi resource, 0 when unset; parseXftDpi reads it from
+// the text of the resource database (0 when absent or not a sane number).
 double resourceDpi();
+double parseXftDpi(const char* resources);
 
 }  // namespace plat::x11
