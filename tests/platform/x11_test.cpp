@@ -63,7 +63,12 @@ bool runWithin(int ms, const plat::EventHandler& h) {
 }
 
 // Requests of the platform's connection reach the server on their own
-// schedule: what the test reads through its own may lag a moment behind.
+// schedule. A call that waits for a reply on that connection (the pointer
+// query) returns only after the server has done everything asked before.
+void barrier() { plat::cursorPos(); }
+
+// What the test reads may still lag behind a server that works on it (an
+// Expose, a property a window manager would set).
 template <class F, class T>
 auto eventually(F read, const T& want) {
     auto got = read();
@@ -86,6 +91,7 @@ plat::Window layered(const std::string& title, plat::Point pos, int w, int h, ui
 
 // The window's pixels as the server holds them, B, G, R, A bytes each.
 std::vector<uint32_t> readBack(plat::Window w, int width, int height) {
+    barrier();
     XSync(probe(), False);
     XImage* img = XGetImage(probe(), ::Window(w), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     std::vector<uint32_t> out;
@@ -175,7 +181,7 @@ TEST_F(X11, PresentSendsChangedPartsAndFollowsSizeAndPlace) {
     XWindowAttributes wa{};
     ::Window child;
     int x = 0, y = 0;
-    XSync(probe(), False);
+    barrier();
     XGetWindowAttributes(probe(), ::Window(w), &wa);
     XTranslateCoordinates(probe(), ::Window(w), DefaultRootWindow(probe()), 0, 0, &x, &y, &child);
     EXPECT_EQ((plat::IRect{x, y, x + wa.width, y + wa.height}), (plat::IRect{300, 200, 320, 210}));
@@ -191,6 +197,7 @@ TEST_F(X11, StylesBecomeHintsAndTheInputShape) {
     const Atom skip = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
     const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
     auto states = [&](plat::Window w) {
+        barrier();
         XSync(d, False);
         std::vector<Atom> out;
         Atom type;
@@ -206,6 +213,7 @@ TEST_F(X11, StylesBecomeHintsAndTheInputShape) {
     };
     auto has = [](const std::vector<Atom>& v, Atom a) { return std::find(v.begin(), v.end(), a) != v.end(); };
     auto inputRects = [&](plat::Window w) {
+        barrier();
         XSync(d, False);
         int count = -1, ordering = 0;
         XRectangle* r = XShapeGetRectangles(d, ::Window(w), ShapeInput, &count, &ordering);
@@ -250,7 +258,7 @@ TEST_F(X11, WindowsAreFoundByTitleAndClassAndMoveExactly) {
     plat::moveWindow(w, {500, 600});
     EXPECT_EQ(plat::windowRect(w), (plat::IRect{500, 600, 530, 640}));
 
-    XSync(probe(), False);
+    barrier();
     char* name = nullptr;
     XFetchName(probe(), ::Window(w), &name);
     EXPECT_STREQ(name, "Pelmar cpu");
