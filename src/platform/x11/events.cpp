@@ -172,6 +172,7 @@ void onButtonRelease(Window w, const XButtonEvent& b) {
 }
 
 void onMotion(Window w, const XMotionEvent& m) {
+    if (m.same_screen) pointerOver(w, true);
     if (g_move.w) {
         stepMove(m);
         return;
@@ -188,6 +189,8 @@ void onMotion(Window w, const XMotionEvent& m) {
 }
 
 void onLeave(Window w, const XCrossingEvent& c) {
+    // A move into a child window is still over this one.
+    if (c.detail != NotifyInferior) pointerOver(w, false);
     // The server ended a grab we did not end ourselves (the window was
     // hidden, another client grabbed): the capture is lost.
     if (c.mode == NotifyUngrab && captured() == w) captureBroken(w);
@@ -263,6 +266,7 @@ void dispatch(XEvent& ev) {
     }
     case ButtonPress: onButtonPress(*s, w, ev.xbutton); break;
     case ButtonRelease: onButtonRelease(w, ev.xbutton); break;
+    case EnterNotify: pointerOver(w, true); break;
     case LeaveNotify: onLeave(w, ev.xcrossing); break;
     case KeyPress: {
         Event e = windowEvent(EventType::KeyDown, w);

@@ -8,7 +8,8 @@
 // the server ends by itself (seen as a crossing with mode NotifyUngrab).
 //
 // X cursors belong to windows: setCursor defines the shape on the window
-// that holds the capture, else on the one under the pointer.
+// that holds the capture, else on the one under the pointer (as the
+// crossing and motion events said: no round trip per motion).
 #include "platform/x11/x11.h"
 
 #include <X11/cursorfont.h>
@@ -22,15 +23,7 @@ namespace x11 {
 namespace {
 
 Window g_capture = 0;
-
-// The program's window the pointer is over (0: none of ours).
-Window pointerWindow(State& s) {
-    ::Window root, child;
-    int rx, ry, wx, wy;
-    unsigned mask;
-    if (!XQueryPointer(s.dpy, s.root, &root, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
-    return find(Window(child)) ? Window(child) : 0;
-}
+Window g_pointer = 0;  // the program's window under the pointer, from crossing and motion events
 
 void sendCaptureLost(Window w) {
     if (!find(w)) return;
@@ -43,6 +36,13 @@ void sendCaptureLost(Window w) {
 }  // namespace
 
 Window captured() { return g_capture; }
+
+void pointerOver(Window w, bool inside) {
+    if (inside)
+        g_pointer = w;
+    else if (g_pointer == w)
+        g_pointer = 0;
+}
 
 void captureBroken(Window w) {
     if (g_capture != w) return;
@@ -70,7 +70,7 @@ void setCursor(Cursor c) {
     static ::Cursor made[4] = {};
     const int i = int(c);
     if (i < 0 || i > 3) return;
-    const Window w = x11::captured() ? x11::captured() : x11::pointerWindow(*s);
+    const Window w = x11::captured() ? x11::captured() : x11::g_pointer;
     x11::WinState* ws = x11::find(w);
     if (!ws || ws->cursor == i) return;
     if (!made[i]) made[i] = XCreateFontCursor(s->dpy, shapes[i]);

@@ -15,9 +15,6 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
 
-#include <cstring>
-
-
 namespace plat {
 
 namespace x11 {

@@ -114,6 +114,8 @@ void forgetTimers(Window w);
 // the server broke it.
 Window captured();
 void captureBroken(Window w);
+// The pointer entered (or left) one of the program's windows.
+void pointerOver(Window w, bool inside);
 
 // DPI from the Xft.dpi resource, 0 when unset; parseXftDpi reads it from
 // the text of the resource database (0 when absent or not a sane number).
