@@ -245,6 +245,11 @@ TEST_F(X11, StylesBecomeHintsAndTheInputShape) {
     plat::setZOrder(w, plat::ZOrder::Bottom);
     EXPECT_EQ(eventually([&] { return flags(w); }, F{true, false, true}), (F{true, false, true}));
     EXPECT_FALSE(plat::exStyle(w) & plat::kExTopmost);
+    plat::setZOrder(w, plat::ZOrder::NotTopmost);
+    EXPECT_EQ(eventually([&] { return flags(w); }, F{true, false, false}), (F{true, false, false}));
+    plat::setKeepAtBottom(w, true);
+    EXPECT_EQ(eventually([&] { return flags(w); }, F{true, false, true}), (F{true, false, true}))
+        << "kept at the bottom by the window manager";
     plat::destroyWindow(w);
 }
 

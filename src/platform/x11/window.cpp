@@ -279,9 +279,14 @@ void setZOrder(Window w, ZOrder z) {
     XFlush(s->dpy);
 }
 
+// The window manager keeps a window in the BELOW state under the others
+// whoever raises them; without one, the window is lowered again whenever
+// it is mapped. Turning it off leaves the state to the next setZOrder.
 void setKeepAtBottom(Window w, bool on) {
     x11::WinState* ws = state() ? find(w) : nullptr;
-    if (ws) ws->keepAtBottom = on;
+    if (!ws) return;
+    ws->keepAtBottom = on;
+    if (on) setZOrder(w, ZOrder::Bottom);
 }
 
 void moveWindow(Window w, Point p) {
