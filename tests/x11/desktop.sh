@@ -41,8 +41,9 @@ failed() { echo "x11 desktop: $*" >&2; fail=1; }
 # shellcheck source=tests/lib/xwindows.sh
 . "$root/tests/lib/xwindows.sh"
 
-# ---- Start: all six windows within ten seconds; the first frame is when
-# the first of them is mapped (a widget shows after its first present).
+# ---- Start: all six windows shown within ten seconds; the first frame is
+# when the first of them is mapped (a widget is shown after its first
+# present; its window exists, hidden, before).
 start=$(now)
 "$prog" >"$work/program.log" 2>&1 &
 pid=$!
@@ -50,12 +51,12 @@ first_frame=""
 for _ in $(seq 1 1000); do
   kill -0 $pid 2>/dev/null || { failed "pelmar ended at start"; break; }
   scan
-  if [ -z "$first_frame" ] && [ ${#win[@]} -gt 0 ]; then
-    for entry in "${win[@]}"; do
-      if viewable "${entry%% *}"; then first_frame=$(since "$start"); break; fi
-    done
-  fi
-  [ ${#win[@]} -ge ${#sources[@]} ] && break
+  shown=0
+  for entry in "${win[@]}"; do
+    viewable "${entry%% *}" && shown=$((shown + 1))
+  done
+  [ -z "$first_frame" ] && [ $shown -gt 0 ] && first_frame=$(since "$start")
+  [ $shown -ge ${#sources[@]} ] && break
   sleep 0.01
 done
 for s in "${sources[@]}"; do
