@@ -48,7 +48,8 @@ CONF
 mkdir -p "$work/config/Pelmar" "$work/cache" "$work/run"
 chmod 700 "$work/run"
 cat >"$work/config/Pelmar/config.json" <<'JSON'
-{"pieces": [{"source": "clock"}, {"source": "cpu"}, {"source": "ram"}, {"source": "net"}, {"source": "disk"}]}
+{"pieces": [{"id": 1, "source": "clock"}, {"id": 2, "source": "cpu"}, {"id": 3, "source": "ram"},
+            {"id": 4, "source": "net"}, {"id": 5, "source": "disk"}], "next_id": 6}
 JSON
 
 xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
