@@ -20,7 +20,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -421,6 +424,68 @@ TEST_F(X11, MonitorsComeFromTheServerWithTheWorkAreaCutToEach) {
 }
 
 }  // namespace
+
+// Starts an X server of the child's own on a display number taken from
+// the process id; its display name, empty when it did not come up.
+std::string startPrivateServer(pid_t& pid) {
+    const std::string number = std::to_string(200 + getpid() % 700);
+    pid = fork();
+    if (pid == 0) {
+        execlp("Xvfb", "Xvfb", (":" + number).c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const fs::path socket = "/tmp/.X11-unix/X" + number;
+    for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(socket) ? ":" + number : std::string();
+}
+
+// The whole life of a program whose display goes away, in a process of its
+// own: the loop must end through SessionEnding (where the layout is saved)
+// instead of Xlib ending the process, and every call after it must do
+// nothing harmful.
+void outliveTheDisplay() {
+    alarm(20);  // a loop that never ends fails instead of hanging
+    pid_t server = 0;
+    const std::string name = startPrivateServer(server);
+    if (name.empty()) _exit(3);
+    setenv("DISPLAY", name.c_str(), 1);
+    const plat::Window w = layered("Pelmar display test", {10, 10}, 20, 20);
+    if (!w) _exit(4);
+    plat::showWindow(w);
+    plat::Surface s;
+    const std::vector<uint8_t> img(20 * 20 * 4, 255);
+    int ticks = 0, ending = 0;
+    plat::setEventHandler([&](plat::Event& e) -> plat::Reply {
+        if (e.type == EventType::SessionEnding) {
+            ++ending;
+            std::fprintf(stderr, "session ending\n");
+            return 1;
+        }
+        if (e.type != EventType::Timer) return std::nullopt;
+        if (++ticks == 2) kill(server, SIGKILL);
+        plat::present(w, s, img.data(), 20, 20, ticks % 2 ? 255 : 128, nullptr);
+        plat::moveWindow(w, {ticks, ticks});
+        return 0;
+    });
+    plat::setTimer(w, 1, 30);
+    plat::runLoop();
+    waitpid(server, nullptr, 0);
+    plat::present(w, s, img.data(), 20, 20, 255, nullptr);
+    plat::freeSurface(s);
+    plat::destroyWindow(w);
+    const bool quiet = plat::showMenu(w, {plat::MenuItem{1, "x"}}, {0, 0}) == 0 && plat::monitors().empty() &&
+                       plat::registerMessage("PelmarShowSettings") == 0;
+    std::fprintf(stderr, "ended after %d, calls quiet %d\n", ending, int(quiet));
+    std::exit(0);
+}
+
+TEST(X11Display, ADisplayThatGoesAwayEndsTheLoopThroughSessionEnding) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    // A fresh process: this one's connection is already open.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(outliveTheDisplay(), ::testing::ExitedWithCode(0), "session ending\nended after 1, calls quiet 1");
+}
 
 TEST(X11Resources, XftDpiIsReadFromTheResourceText) {
     struct Case {
