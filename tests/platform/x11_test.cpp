@@ -804,6 +804,13 @@ TEST_F(X11, TrayIconDocksWithATrayAndReportsClicks) {
         if (!docked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(docked, 0u);
+    // Trays size the window they embed by its hints.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, docked, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, plat::smallIconSize());
+    EXPECT_EQ(hints.min_height, plat::smallIconSize());
 
     // Shown (as a tray would), the icon fills the window, scaled.
     XMapWindow(d, docked);
