@@ -21,7 +21,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <mutex>
