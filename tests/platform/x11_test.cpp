@@ -331,6 +331,20 @@ TEST_F(X11, PostsFromOtherThreadsArriveInOrderThroughTheLoop) {
     EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uintptr_t>>{{0x401, 10}, {0x402, 20}, {0x403, 30}}));
 }
 
+TEST_F(X11, AQuitBeforeTheLoopEndsItAtOnceAndOnlyThatLoop) {
+    plat::quit(7);
+    EXPECT_EQ(plat::runLoop(), 7);
+    bool posted = false;
+    plat::postToMain(1, 2);
+    EXPECT_TRUE(runWithin(2000, [&](plat::Event& e) -> plat::Reply {
+        if (e.type != EventType::Posted) return std::nullopt;
+        posted = true;
+        plat::quit(0);
+        return 0;
+    })) << "the next loop runs";
+    EXPECT_TRUE(posted);
+}
+
 TEST_F(X11, RegisteredMessagesAreTheSameForEveryProcess) {
     const uint32_t id = plat::registerMessage("PelmarShowSettings");
     EXPECT_NE(id, 0u);
