@@ -701,9 +701,12 @@ TEST_F(X11Input, LeaveIsReportedOncePerTracking) {
     const plat::Window w = input::shownWindow("Pelmar leave", {800, 100, 850, 150}, s);
     int leaves = 0;
     bool armed = false;
-    std::thread t = input::xdotool("mousemove 810 110 sleep 0.1 mousemove 900 200 sleep 0.1 mousemove 810 110 "
-                                   "sleep 0.1 mousemove 900 200 sleep 0.1 mousemove 10 10");
-    runWithin(1500, [&](plat::Event& e) -> plat::Reply {
+    // All the moves first: their events wait in the queue for the loop, in
+    // order, however slowly the machine runs.
+    input::xdotool("mousemove 810 110 sleep 0.1 mousemove 900 200 sleep 0.1 mousemove 810 110 sleep 0.1 "
+                   "mousemove 900 200 sleep 0.1 mousemove 10 10")
+        .join();
+    runWithin(500, [&](plat::Event& e) -> plat::Reply {
         if (e.window != w) return std::nullopt;
         if (e.type == EventType::MouseMove && !armed) {
             plat::trackMouseLeave(w);
@@ -712,7 +715,6 @@ TEST_F(X11Input, LeaveIsReportedOncePerTracking) {
         if (e.type == EventType::MouseLeave) ++leaves;
         return std::nullopt;
     });
-    t.join();
     EXPECT_EQ(leaves, 1);
     plat::freeSurface(s);
     plat::destroyWindow(w);
