@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -517,6 +518,59 @@ TEST(X11Resources, XftDpiIsReadFromTheResourceText) {
         {nullptr, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::x11::parseXftDpi(c.text), c.want) << (c.text ? c.text : "null");
+}
+
+TEST_F(X11, TwoMonitorsEachGetTheirPartOfTheWorkArea) {
+    Display* d = probe();
+    const ::Window root = DefaultRootWindow(d);
+    const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    // The screen split in two monitors, the right one primary, and a panel
+    // along the bottom of both. The left one takes the server's output, so
+    // that the output's own whole-screen monitor gives way.
+    XRRScreenResources* res = XRRGetScreenResources(d, root);
+    ASSERT_TRUE(res && res->noutput > 0);
+    const RROutput output = res->outputs[0];
+    XRRFreeScreenResources(res);
+    const Atom names[2] = {XInternAtom(d, "PELMAR-LEFT", False), XInternAtom(d, "PELMAR-RIGHT", False)};
+    for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
+        if (i == 0) m->outputs[0] = output;
+        m->name = names[i];
+        m->primary = i == 1;
+        m->x = i * sw / 2;
+        m->y = 0;
+        m->width = sw / 2;
+        m->height = sh;
+        m->mwidth = m->mheight = 300;
+        XRRSetMonitor(d, root, m);
+        XRRFreeMonitors(m);
+    }
+    const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+    long wa[4] = {0, 0, sw, sh - 30};
+    XChangeProperty(d, root, workarea, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(wa), 4);
+    XSync(d, False);
+
+    std::vector<plat::Monitor> ms = plat::monitors();
+    const plat::IRect left{0, 0, sw / 2, sh}, right{sw / 2, 0, sw, sh};
+    auto named = [&](const plat::IRect& area) -> const plat::Monitor* {
+        for (const plat::Monitor& m : ms)
+            if (m.area == area) return &m;
+        return nullptr;
+    };
+    ASSERT_EQ(ms.size(), 2u);
+    ASSERT_TRUE(named(left) && named(right));
+    EXPECT_EQ(named(left)->work, (plat::IRect{0, 0, sw / 2, sh - 30}));
+    EXPECT_EQ(named(right)->work, (plat::IRect{sw / 2, 0, sw, sh - 30}));
+    EXPECT_TRUE(named(right)->primary);
+    EXPECT_EQ(plat::primaryMonitor().area, right);
+    // The monitor with the larger share of the rectangle.
+    EXPECT_EQ(plat::monitorFromRect({sw / 2 - 10, 5, sw / 2 + 30, 25}, false)->area, right);
+    EXPECT_EQ(plat::monitorFromRect({sw / 2 - 30, 5, sw / 2 + 10, 25}, false)->area, left);
+    EXPECT_EQ(plat::monitorFromRect({-500, 5, -400, 25}, true)->area, left) << "the nearest";
+
+    for (Atom n : names) XRRDeleteMonitor(d, root, n);
+    XDeleteProperty(d, root, workarea);
+    XSync(d, False);
 }
 
 TEST_F(X11, FullScreenIsAnotherProgramsActiveFullScreenWindow) {
