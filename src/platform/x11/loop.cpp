@@ -148,7 +148,9 @@ int timerTimeoutMs() {
 
 void fireTimers() {
     const Clock::time_point now = Clock::now();
-    std::vector<TimerKey> due;
+    // Kept between calls: a tick allocates nothing.
+    static std::vector<TimerKey> due;
+    due.clear();
     for (auto& [key, t] : g_timers) {
         if (t.due > now) continue;
         t.due += t.period;

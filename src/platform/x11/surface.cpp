@@ -247,12 +247,14 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
     auto* d = reinterpret_cast<x11::Shared*>(s.handle);
     x11::Span dirty = x11::convertChanged(s.bits, rgba, width, height, alpha);
 
-    if (pos) moveWindow(w, *pos);
     const bool resized = ws->rect.width() != width || ws->rect.height() != height;
     if (resized) {
-        XResizeWindow(st->dpy, ::Window(w), unsigned(width), unsigned(height));
-        ws->rect.right = ws->rect.left + width;
-        ws->rect.bottom = ws->rect.top + height;
+        // Place and size in one request: no frame shows one without the other.
+        const Point at = pos ? *pos : Point{ws->rect.left, ws->rect.top};
+        XMoveResizeWindow(st->dpy, ::Window(w), at.x, at.y, unsigned(width), unsigned(height));
+        ws->rect = {at.x, at.y, at.x + width, at.y + height};
+    } else if (pos) {
+        moveWindow(w, *pos);
     }
     // Another surface showed on this window before: this one takes its place.
     if (ws->surface != d) {
