@@ -1,6 +1,8 @@
 // Layered surfaces: one XImage per window in the visual of layered windows
 // (32-bit ARGB when the server has it), in shared memory when MIT-SHM
-// works, else in the process's memory and sent with XPutImage.
+// works, else in the process's memory and sent with XPutImage. Shared
+// memory is tried only on a local display, and never with PELMAR_NO_SHM
+// set (for a server whose extension misbehaves, and to try the other road).
 //
 // The image's pixels are premultiplied B, G, R, A bytes, which is what the
 // ARGB visual takes on a little-endian client; with the opaque fall-back
