@@ -18,15 +18,12 @@
 
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <cstdlib>
 
 
 namespace plat::x11 {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The last left press, for double-click detection.
 struct Press {

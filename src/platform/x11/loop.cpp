@@ -21,7 +21,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <mutex>
@@ -148,7 +148,9 @@ int timerTimeoutMs() {
 
 void fireTimers() {
     const Clock::time_point now = Clock::now();
-    std::vector<TimerKey> due;
+    // Kept between calls: a tick allocates nothing.
+    static std::vector<TimerKey> due;
+    due.clear();
     for (auto& [key, t] : g_timers) {
         if (t.due > now) continue;
         t.due += t.period;
@@ -195,7 +197,8 @@ void setEventHandler(EventHandler handler) {
 int runLoop() {
     x11::makeWakePipe();
     x11::handleSignals(true);
-    x11::g_quit = false;
+    // A quit asked for before the loop started ends it at once, as a quit
+    // message waiting in the queue would.
     while (!x11::g_quit) {
         x11::State* s = x11::state();
         if (!s || x11::g_signalled) {
@@ -226,6 +229,7 @@ int runLoop() {
             if (fds[i].fd == x11::instanceFd() && fds[i].revents) x11::serveInstance();
     }
     x11::handleSignals(false);
+    x11::g_quit = false;  // consumed: a later loop runs again
     return x11::g_code;
 }
 

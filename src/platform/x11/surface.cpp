@@ -1,6 +1,8 @@
 // Layered surfaces: one XImage per window in the visual of layered windows
 // (32-bit ARGB when the server has it), in shared memory when MIT-SHM
-// works, else in the process's memory and sent with XPutImage.
+// works, else in the process's memory and sent with XPutImage. Shared
+// memory is tried only on a local display, and never with PELMAR_NO_SHM
+// set (for a server whose extension misbehaves, and to try the other road).
 //
 // The image's pixels are premultiplied B, G, R, A bytes, which is what the
 // ARGB visual takes on a little-endian client; with the opaque fall-back
@@ -247,12 +249,14 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
     auto* d = reinterpret_cast<x11::Shared*>(s.handle);
     x11::Span dirty = x11::convertChanged(s.bits, rgba, width, height, alpha);
 
-    if (pos) moveWindow(w, *pos);
     const bool resized = ws->rect.width() != width || ws->rect.height() != height;
     if (resized) {
-        XResizeWindow(st->dpy, ::Window(w), unsigned(width), unsigned(height));
-        ws->rect.right = ws->rect.left + width;
-        ws->rect.bottom = ws->rect.top + height;
+        // Place and size in one request: no frame shows one without the other.
+        const Point at = pos ? *pos : Point{ws->rect.left, ws->rect.top};
+        XMoveResizeWindow(st->dpy, ::Window(w), at.x, at.y, unsigned(width), unsigned(height));
+        ws->rect = {at.x, at.y, at.x + width, at.y + height};
+    } else if (pos) {
+        moveWindow(w, *pos);
     }
     // Another surface showed on this window before: this one takes its place.
     if (ws->surface != d) {

@@ -189,6 +189,13 @@ bool trayAdd(Window w, Icon icon, std::string_view tip) {
     }
     if (!t.xw) return false;
     t.gc = XCreateGC(s->dpy, t.xw, 0, nullptr);
+    // Trays size an embedded window by its hints; without them some give
+    // it a single column of pixels.
+    XSizeHints size{};
+    size.flags = PMinSize | PBaseSize;
+    size.min_width = size.base_width = t.width;
+    size.min_height = size.base_height = t.height;
+    XSetWMNormalHints(s->dpy, t.xw, &size);
     long info[2] = {0, 1};  // XEmbed version 0, mapped
     XChangeProperty(s->dpy, t.xw, s->atom.xembedInfo, s->atom.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);
