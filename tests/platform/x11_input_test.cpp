@@ -228,9 +228,14 @@ TEST_F(X11Input, MenuReturnsTheChosenItemOrZero) {
         {"an item of the sub-menu", "mousemove " + centre(root, at.x, at.y, 4) + " sleep 0.2 mousemove " +
                                         centre(sub, subLeft, subTop, 1) + " click 1", 22},
         {"Escape", "key Escape", 0},
+        // Were the key reported to the window under the pointer, the menu
+        // would stay open and take the click after it.
+        {"Escape over another window of ours",
+         "mousemove 100 100 sleep 0.2 key Escape sleep 0.3 mousemove " + centre(root, at.x, at.y, 3) + " click 1", 0},
         {"down twice skips the disabled item, Return", "key Down Down Return", 13},
     };
-    const plat::Window owner = layered("Pelmar menu owner", {0, 0}, 1, 1);
+    const plat::Window owner = layered("Pelmar menu owner", {0, 0}, 300, 300);
+    plat::showWindow(owner);
     for (const Case& c : cases) {
         std::thread t = input::xdotool(c.script);
         EXPECT_EQ(plat::showMenu(owner, items, at), c.want) << c.what;

@@ -66,6 +66,7 @@ done
 
 # ---- Default spots and drawn pixels, on one screenshot kept as an artefact.
 sleep 2  # a tick or two, so the screenshot shows readings
+scan
 check_default_spots "${sources[@]}"
 shot=$out/desktop.png
 import -silent -window root "$shot"
@@ -127,7 +128,7 @@ else
   drawn "$mw" "$mh" "$mx" "$my" "$out/menu.png" || failed "the menu shows nothing but one colour"
   xdotool key Escape
   for _ in $(seq 1 50); do viewable "$menu" || break; sleep 0.1; done
-  viewable "$menu" && failed "Escape left the menu open"
+  viewable "$menu" && failed "Escape left the menu open ($(xwininfo -id "$menu" | sed -n 's/^xwininfo: Window id: //p'))"
 fi
 
 # ---- SIGTERM: the layout is saved with every piece where its window stands.

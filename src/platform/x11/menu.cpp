@@ -235,8 +235,10 @@ void grab(x11::State& s, ::Window xw) {
         if (p == GrabSuccess) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Every key goes to the menu: with the owner's events reported as usual,
+    // a key would go to whichever of our windows is under the pointer.
     for (int i = 0; i < 50; ++i) {
-        if (XGrabKeyboard(s.dpy, xw, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
+        if (XGrabKeyboard(s.dpy, xw, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
