@@ -9,10 +9,9 @@
 // an update costs far more than the copy (several milliseconds under Wine).
 // A frame that differs in part names the rectangle that changed, so that
 // only that part is blended onto the screen again.
+#include "platform/bgra.h"
 #include "platform/win32/win32.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace plat {
 
@@ -69,52 +68,13 @@ void freeSurface(Surface& s) {
     s = {};
 }
 
-namespace {
-
-// Converts the image into the DIB (premultiplied RGBA to premultiplied
-// BGRA: only red and blue trade places) and returns the rectangle of
-// pixels that differ from what the DIB held, empty when none do. Whole
-// pixels as 32-bit words in runs of eight, so the compiler can do several
-// at a time; a run that changed widens the row's span.
-RECT convertChanged(uint8_t* dib, const uint8_t* rgba, int32_t width, int32_t height) {
-    constexpr int32_t run = 8;
-    RECT dirty{width, height, 0, 0};
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = rgba + size_t(y) * size_t(width) * 4;
-        uint8_t* to = dib + size_t(y) * size_t(width) * 4;
-        int32_t first = width, last = 0;
-        for (int32_t x0 = 0; x0 < width; x0 += run) {
-            const int32_t x1 = std::min(width, x0 + run);
-            uint32_t changed = 0;
-            for (int32_t x = x0; x < x1; ++x) {
-                uint32_t v, old;
-                std::memcpy(&v, from + size_t(x) * 4, 4);
-                std::memcpy(&old, to + size_t(x) * 4, 4);
-                v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-                changed |= v ^ old;
-                std::memcpy(to + size_t(x) * 4, &v, 4);
-            }
-            if (changed) {
-                first = std::min(first, x0);
-                last = x1;
-            }
-        }
-        if (first >= last) continue;
-        dirty.left = std::min<LONG>(dirty.left, first);
-        dirty.right = std::max<LONG>(dirty.right, last);
-        dirty.top = std::min<LONG>(dirty.top, y);
-        dirty.bottom = y + 1;
-    }
-    return dirty;
-}
-
-}  // namespace
-
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
              const Point* pos) {
     if (width <= 0 || height <= 0 || !rgba) return;
     if (!ensureSurface(s, width, height)) return;
-    RECT dirty = convertChanged(s.bits, rgba, width, height);
+    // The window system applies the constant alpha itself.
+    const PixelRect changed = convertChanged(s.bits, rgba, width, height, 255);
+    RECT dirty{changed.left, changed.top, changed.right, changed.bottom};
     auto* d = reinterpret_cast<Dib*>(s.handle);
     const bool same = dirty.left >= dirty.right;
     if (!pos && same && d->presented && d->alpha == alpha) return;

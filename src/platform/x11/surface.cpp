@@ -15,6 +15,7 @@
 //
 // Surface::handle points to a Shared record; the window that last showed
 // it points back, so an Expose can put the image again.
+#include "platform/bgra.h"
 #include "platform/x11/x11.h"
 
 #include <X11/extensions/XShm.h>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
 
 namespace plat {
 
@@ -110,54 +110,7 @@ bool bgraLayout(const XImage* img, int32_t width) {
            img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
 }
 
-struct Span {
-    int32_t left, top, right, bottom;
-    bool empty() const { return left >= right; }
-};
-
-// Converts premultiplied RGBA into the image as premultiplied BGRA, scaled
-// by the constant alpha, and returns the part that changed. Whole pixels as
-// 32-bit words in runs of eight, as the Windows side does.
-Span convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha) {
-    constexpr int32_t run = 8;
-    Span dirty{width, height, 0, 0};
-    const uint32_t k = alpha;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = rgba + size_t(y) * size_t(width) * 4;
-        uint8_t* to = dst + size_t(y) * size_t(width) * 4;
-        int32_t first = width, last = 0;
-        for (int32_t x0 = 0; x0 < width; x0 += run) {
-            const int32_t x1 = std::min(width, x0 + run);
-            uint32_t changed = 0;
-            for (int32_t x = x0; x < x1; ++x) {
-                uint32_t v, old;
-                std::memcpy(&v, from + size_t(x) * 4, 4);
-                std::memcpy(&old, to + size_t(x) * 4, 4);
-                v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-                if (k != 255) {
-                    // Every channel of a premultiplied pixel scales alike.
-                    uint32_t out = 0;
-                    for (int c = 0; c < 32; c += 8) out |= (((v >> c) & 0xFFu) * k + 127) / 255 << c;
-                    v = out;
-                }
-                changed |= v ^ old;
-                std::memcpy(to + size_t(x) * 4, &v, 4);
-            }
-            if (changed) {
-                first = std::min(first, x0);
-                last = x1;
-            }
-        }
-        if (first >= last) continue;
-        dirty.left = std::min(dirty.left, first);
-        dirty.right = std::max(dirty.right, last);
-        dirty.top = std::min(dirty.top, y);
-        dirty.bottom = y + 1;
-    }
-    return dirty;
-}
-
-void put(State& s, Shared& d, Window w, const Span& r) {
+void put(State& s, Shared& d, Window w, const PixelRect& r) {
     if (!s.gc || r.empty()) return;
     const unsigned width = unsigned(r.right - r.left), height = unsigned(r.bottom - r.top);
     if (d.shm) {
@@ -177,7 +130,7 @@ void redraw(Window w) {
     WinState* ws = find(w);
     if (!s || !ws || !ws->surface || !ws->surface->presented) return;
     Shared& d = *ws->surface;
-    put(*s, d, w, Span{0, 0, d.img->width, d.img->height});
+    put(*s, d, w, PixelRect{0, 0, d.img->width, d.img->height});
 }
 
 void detachSurface(Window w) {
@@ -247,7 +200,7 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
     if (!st || !ws) return;
     if (!ensureSurface(s, width, height)) return;
     auto* d = reinterpret_cast<x11::Shared*>(s.handle);
-    x11::Span dirty = x11::convertChanged(s.bits, rgba, width, height, alpha);
+    PixelRect dirty = convertChanged(s.bits, rgba, width, height, alpha);
 
     const bool resized = ws->rect.width() != width || ws->rect.height() != height;
     if (resized) {

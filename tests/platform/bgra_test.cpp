@@ -1,0 +1,63 @@
+// The conversion to the window systems' pixel format: channel order, the
+// constant alpha's rounding, and the rectangle reported as changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/bgra.h"
+
+namespace {
+
+using plat::convertChanged;
+using plat::PixelRect;
+
+std::vector<uint8_t> image(int w, int h, uint32_t rgbaWord) {
+    std::vector<uint8_t> v(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < v.size(); i += 4) std::memcpy(&v[i], &rgbaWord, 4);
+    return v;
+}
+
+TEST(Bgra, RedAndBlueTradePlaces) {
+    const uint8_t rgba[] = {10, 20, 30, 40, 255, 0, 128, 255};
+    uint8_t out[8] = {};
+    convertChanged(out, rgba, 2, 1, 255);
+    const uint8_t want[] = {30, 20, 10, 40, 128, 0, 255, 255};
+    EXPECT_EQ(0, std::memcmp(out, want, 8));
+}
+
+// Every channel value against every constant alpha: exactly c * k / 255
+// rounded, the same as the window system's own scaling would give.
+TEST(Bgra, ConstantAlphaScalesEveryChannelExactly) {
+    std::vector<uint8_t> rgba(256 * 4), out(256 * 4);
+    for (int c = 0; c < 256; ++c)
+        for (int ch = 0; ch < 4; ++ch) rgba[size_t(c) * 4 + size_t(ch)] = uint8_t(c);
+    for (int k = 0; k < 256; ++k) {
+        convertChanged(out.data(), rgba.data(), 256, 1, uint8_t(k));
+        for (int c = 0; c < 256; ++c)
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ(out[size_t(c) * 4 + size_t(ch)], (c * k + 127) / 255) << "c " << c << " k " << k;
+    }
+}
+
+TEST(Bgra, ReportsTheRunsThatChanged) {
+    constexpr int w = 20, h = 10;
+    std::vector<uint8_t> src = image(w, h, 0x80402010), dst(size_t(w) * h * 4);
+    EXPECT_EQ(convertChanged(dst.data(), src.data(), w, h, 255), (PixelRect{0, 0, w, h})) << "first frame: all of it";
+    EXPECT_TRUE(convertChanged(dst.data(), src.data(), w, h, 255).empty()) << "the same frame again";
+
+    struct Case {
+        int x, y;
+        PixelRect want;
+    };
+    // Runs of eight from the left edge; the last run of a row is short.
+    const Case cases[] = {{0, 0, {0, 0, 8, 1}}, {13, 5, {8, 5, 16, 6}}, {19, 9, {16, 9, 20, 10}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> next = src;
+        next[(size_t(c.y) * w + size_t(c.x)) * 4 + 3] ^= 1;  // one alpha bit of one pixel
+        EXPECT_EQ(convertChanged(dst.data(), next.data(), w, h, 255), c.want) << c.x << "," << c.y;
+        convertChanged(dst.data(), src.data(), w, h, 255);  // back to the base frame
+    }
+}
+
+}  // namespace
