@@ -32,6 +32,30 @@ drawn() {  # w h x y [screenshot]
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
+# Ends the test, showing the program's log, unless `scan` found a window
+# for every source.
+require_windows() {  # log source...
+  local log=$1 s
+  shift
+  for s in "$@"; do
+    [ -n "${win[$s]:-}" ] || failed "no window \"Pelmar $s\""
+  done
+  [ $fail -eq 0 ] || { cat "$log" >&2; exit 1; }
+}
+
+# Takes a screenshot and checks that the window of every source is mapped
+# and shows more than one colour in it.
+check_drawn() {  # screenshot source...
+  local shot=$1 s id w h x y
+  shift
+  import -silent -window root "$shot"
+  for s in "$@"; do
+    read -r id w h x y <<<"${win[$s]}"
+    viewable "$id" || failed "\"Pelmar $s\" is not mapped"
+    drawn "$w" "$h" "$x" "$y" "$shot" || failed "\"Pelmar $s\" shows nothing but one colour"
+  done
+}
+
 # The default spots: columns from the top-right corner of the work area
 # (here the whole screen), margin 24 and gap 10 at 96 DPI and scale 1; a
 # piece that would cross the bottom margin starts a new column left of the

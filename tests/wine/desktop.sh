@@ -109,10 +109,7 @@ start_program() {
 
 # ---- Start: the first frame, then all six windows.
 start_program
-for s in "${sources[@]}"; do
-  [ -n "${win[$s]:-}" ] || failed "no window \"Pelmar $s\""
-done
-[ $fail -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+require_windows "$work/program.log" "${sources[@]}"
 
 # ---- Default spots.
 sleep 2  # a tick or two, so the screenshot shows readings
@@ -120,12 +117,7 @@ check_default_spots "${sources[@]}"
 
 # ---- Drawn pixels in every window, on one screenshot kept as an artefact.
 shot=$out/desktop.png
-import -silent -window root "$shot"
-for s in "${sources[@]}"; do
-  read -r id w h x y <<<"${win[$s]}"
-  viewable "$id" || failed "\"Pelmar $s\" is not mapped"
-  drawn "$w" "$h" "$x" "$y" "$shot" || failed "\"Pelmar $s\" shows nothing but one colour"
-done
+check_drawn "$shot" "${sources[@]}"
 
 # ---- The settings window: its place, its picture and its controls.
 # Where each control lies comes from the native tool, which draws the same

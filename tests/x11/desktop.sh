@@ -59,22 +59,14 @@ for _ in $(seq 1 1000); do
   [ $shown -ge ${#sources[@]} ] && break
   sleep 0.01
 done
-for s in "${sources[@]}"; do
-  [ -n "${win[$s]:-}" ] || failed "no window \"Pelmar $s\""
-done
-[ $fail -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+require_windows "$work/program.log" "${sources[@]}"
 
 # ---- Default spots and drawn pixels, on one screenshot kept as an artefact.
 sleep 2  # a tick or two, so the screenshot shows readings
 scan
 check_default_spots "${sources[@]}"
 shot=$out/desktop.png
-import -silent -window root "$shot"
-for s in "${sources[@]}"; do
-  read -r id w h x y <<<"${win[$s]}"
-  viewable "$id" || failed "\"Pelmar $s\" is not mapped"
-  drawn "$w" "$h" "$x" "$y" "$shot" || failed "\"Pelmar $s\" shows nothing but one colour"
-done
+check_drawn "$shot" "${sources[@]}"
 
 # ---- A second start signals the first over its socket and ends; the
 # first opens its settings window.
