@@ -1,5 +1,7 @@
 #include "platform/bgra.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +9,8 @@ namespace plat {
 
 namespace {
 
+// Pixels compared as one run: two 128-bit vectors (SSE2, which every
+// x86-64 processor has).
 constexpr int32_t kRun = 8;
 
 // Red and blue trade places; green and alpha stay.
@@ -23,38 +27,70 @@ inline uint32_t scale(uint32_t v, uint32_t k) {
     return rb | ag;
 }
 
-// One row: converts and returns the half-open span of runs that changed
-// (first >= last when none did). The pixel function is a template
-// argument so each loop is straight-line code the compiler can widen.
-template <typename Pixel>
-void convertRow(uint8_t* to, const uint8_t* from, int32_t width, Pixel pixel, int32_t& first, int32_t& last) {
-    first = width;
-    last = 0;
-    for (int32_t x0 = 0; x0 < width; x0 += kRun) {
-        const int32_t x1 = std::min(width, x0 + kRun);
-        uint32_t changed = 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            uint32_t v, old;
-            std::memcpy(&v, from + size_t(x) * 4, 4);
-            std::memcpy(&old, to + size_t(x) * 4, 4);
-            v = pixel(v);
-            changed |= v ^ old;
-            std::memcpy(to + size_t(x) * 4, &v, 4);
-        }
-        if (changed) {
-            first = std::min(first, x0);
-            last = x1;
-        }
-    }
+// The same two steps on four pixels at once.
+inline __m128i swapRedBlue4(__m128i v) {
+    const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00FF00FF));
+    const __m128i ga = _mm_and_si128(v, _mm_set1_epi32(int32_t(0xFF00FF00u)));
+    return _mm_or_si128(ga, _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
 }
 
-template <typename Pixel>
-PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, Pixel pixel) {
+inline __m128i scale4(__m128i v, __m128i k) {
+    const __m128i low = _mm_set1_epi16(0x00FF), half = _mm_set1_epi16(0x0080);
+    __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low), k), half);
+    __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), k), half);
+    rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
+    ag = _mm_andnot_si128(low, _mm_add_epi16(ag, _mm_srli_epi16(ag, 8)));
+    return _mm_or_si128(rb, ag);
+}
+
+// A whole run: converts eight pixels and says whether any changed.
+template <bool Scaled>
+inline bool convertRun(uint8_t* to, const uint8_t* from, __m128i k) {
+    __m128i changed = _mm_setzero_si128();
+    for (int i = 0; i < kRun; i += 4) {
+        __m128i v = swapRedBlue4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4)));
+        if constexpr (Scaled) v = scale4(v, k);
+        __m128i* at = reinterpret_cast<__m128i*>(to + i * 4);
+        changed = _mm_or_si128(changed, _mm_xor_si128(v, _mm_loadu_si128(at)));
+        _mm_storeu_si128(at, v);
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// The last, shorter run of a row, a pixel at a time.
+template <bool Scaled>
+inline bool convertTail(uint8_t* to, const uint8_t* from, int32_t n, uint32_t k) {
+    uint32_t changed = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t v, old;
+        std::memcpy(&v, from + size_t(i) * 4, 4);
+        std::memcpy(&old, to + size_t(i) * 4, 4);
+        v = swapRedBlue(v);
+        if constexpr (Scaled) v = scale(v, k);
+        changed |= v ^ old;
+        std::memcpy(to + size_t(i) * 4, &v, 4);
+    }
+    return changed != 0;
+}
+
+template <bool Scaled>
+PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha) {
+    const __m128i k = _mm_set1_epi16(int16_t(alpha));
     PixelRect dirty{width, height, 0, 0};
     for (int32_t y = 0; y < height; ++y) {
-        int32_t first, last;
         const size_t row = size_t(y) * size_t(width) * 4;
-        convertRow(dst + row, rgba + row, width, pixel, first, last);
+        uint8_t* to = dst + row;
+        const uint8_t* from = rgba + row;
+        int32_t first = width, last = 0, x0 = 0;
+        for (; x0 + kRun <= width; x0 += kRun) {
+            if (!convertRun<Scaled>(to + size_t(x0) * 4, from + size_t(x0) * 4, k)) continue;
+            first = std::min(first, x0);
+            last = x0 + kRun;
+        }
+        if (x0 < width && convertTail<Scaled>(to + size_t(x0) * 4, from + size_t(x0) * 4, width - x0, alpha)) {
+            first = std::min(first, x0);
+            last = width;
+        }
         if (first >= last) continue;
         dirty.left = std::min(dirty.left, first);
         dirty.right = std::max(dirty.right, last);
@@ -67,9 +103,8 @@ PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t
 }  // namespace
 
 PixelRect convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha) {
-    if (alpha == 255) return convertImage(dst, rgba, width, height, swapRedBlue);
-    const uint32_t k = alpha;
-    return convertImage(dst, rgba, width, height, [k](uint32_t v) { return scale(swapRedBlue(v), k); });
+    return alpha == 255 ? convertImage<false>(dst, rgba, width, height, alpha)
+                        : convertImage<true>(dst, rgba, width, height, alpha);
 }
 
 }  // namespace plat

@@ -18,25 +18,37 @@ std::vector<uint8_t> image(int w, int h, uint32_t rgbaWord) {
     return v;
 }
 
+// Ten pixels: a whole run of eight and a short one of two.
 TEST(Bgra, RedAndBlueTradePlaces) {
-    const uint8_t rgba[] = {10, 20, 30, 40, 255, 0, 128, 255};
-    uint8_t out[8] = {};
-    convertChanged(out, rgba, 2, 1, 255);
-    const uint8_t want[] = {30, 20, 10, 40, 128, 0, 255, 255};
-    EXPECT_EQ(0, std::memcmp(out, want, 8));
+    constexpr int w = 10;
+    std::vector<uint8_t> rgba(w * 4), out(w * 4), want(w * 4);
+    for (int i = 0; i < w; ++i) {
+        const uint8_t r = uint8_t(i), g = uint8_t(50 + i), b = uint8_t(100 + i), a = uint8_t(150 + i);
+        const uint8_t in[] = {r, g, b, a}, bgra[] = {b, g, r, a};
+        std::memcpy(&rgba[size_t(i) * 4], in, 4);
+        std::memcpy(&want[size_t(i) * 4], bgra, 4);
+    }
+    convertChanged(out.data(), rgba.data(), w, 1, 255);
+    EXPECT_EQ(out, want);
 }
 
 // Every channel value against every constant alpha: exactly c * k / 255
-// rounded, the same as the window system's own scaling would give.
+// rounded, the same as the window system's own scaling would give. The
+// row is 259 pixels, so its last three take the path of a short run.
 TEST(Bgra, ConstantAlphaScalesEveryChannelExactly) {
-    std::vector<uint8_t> rgba(256 * 4), out(256 * 4);
-    for (int c = 0; c < 256; ++c)
-        for (int ch = 0; ch < 4; ++ch) rgba[size_t(c) * 4 + size_t(ch)] = uint8_t(c);
+    std::vector<int> values(256);
+    for (int c = 0; c < 256; ++c) values[size_t(c)] = c;
+    values.insert(values.end(), {255, 128, 7});
+    const int w = int(values.size());
+    std::vector<uint8_t> rgba(size_t(w) * 4), out(size_t(w) * 4);
+    for (int i = 0; i < w; ++i)
+        for (int ch = 0; ch < 4; ++ch) rgba[size_t(i) * 4 + size_t(ch)] = uint8_t(values[size_t(i)]);
     for (int k = 0; k < 256; ++k) {
-        convertChanged(out.data(), rgba.data(), 256, 1, uint8_t(k));
-        for (int c = 0; c < 256; ++c)
+        convertChanged(out.data(), rgba.data(), w, 1, uint8_t(k));
+        for (int i = 0; i < w; ++i)
             for (int ch = 0; ch < 4; ++ch)
-                ASSERT_EQ(out[size_t(c) * 4 + size_t(ch)], (c * k + 127) / 255) << "c " << c << " k " << k;
+                ASSERT_EQ(out[size_t(i) * 4 + size_t(ch)], (values[size_t(i)] * k + 127) / 255)
+                    << "pixel " << i << " k " << k;
     }
 }
 
