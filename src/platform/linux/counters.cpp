@@ -24,6 +24,8 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/linux/counter_sources.h"
 #include "platform/linux/proc_files.h"
@@ -134,9 +136,19 @@ bool sourceExists(Kind k) {
     return false;
 }
 
+// The contract has no way to close a query: like the system's, each lives
+// as long as the process, held here.
+Query* newQuery() {
+    static std::mutex mu;
+    static std::vector<std::unique_ptr<Query>> all;
+    std::lock_guard lock(mu);
+    all.push_back(std::make_unique<Query>());
+    return all.back().get();
+}
+
 }  // namespace
 
-CounterQuery openQuery() { return reinterpret_cast<CounterQuery>(new Query); }
+CounterQuery openQuery() { return reinterpret_cast<CounterQuery>(newQuery()); }
 
 Counter addCounter(CounterQuery q, std::string_view path) {
     if (!q) return 0;
