@@ -110,6 +110,17 @@ new_toplevel() {  # before
   echo "$shown"
 }
 
+# Right-clicks the middle of the source's window and echoes the menu
+# window that opened; empty when none did.
+open_menu() {  # source
+  local id w h x y before
+  before=$(shown_toplevels)
+  read -r id w h x y <<<"${win[$1]}"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
+  xdotool click 3
+  new_toplevel "$before"
+}
+
 # CPU time of a process in clock ticks: user plus system.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 # CPU per cent of one core for `ticks` used over `seconds`.

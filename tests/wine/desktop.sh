@@ -235,11 +235,8 @@ read -r id w h x3 y3 <<<"${win[cpu]}"
 
 # A right-click opens a pop-up menu; from the bottom, the seventh item is
 # "Edit mode".
-before=$(shown_toplevels)
 read -r id w h x y <<<"${win[clock]}"
-xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
-xdotool click 3
-menu=$(new_toplevel "$before")
+menu=$(open_menu clock)
 if [ -z "$menu" ]; then
   failed "a right-click on \"Pelmar clock\" opened no menu window"
 else

@@ -105,11 +105,7 @@ read -r id w h x2 y2 <<<"${win[cpu]}"
   failed "a drag by (-700, 50) took \"Pelmar cpu\" from ($x, $y) to ($x2, $y2)"
 
 # ---- A right-click opens the pop-up menu; Escape closes it.
-before=$(shown_toplevels)
-read -r id w h x y <<<"${win[clock]}"
-xdotool mousemove $((x + w / 2)) $((y + h / 2)); sleep 0.3
-xdotool click 3
-menu=$(new_toplevel "$before")
+menu=$(open_menu clock)
 if [ -z "$menu" ]; then
   failed "a right-click on \"Pelmar clock\" opened no menu window"
 else
