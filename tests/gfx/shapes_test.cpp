@@ -194,6 +194,21 @@ TEST(Hatch, StripesLeanRightAndStayInTheRectangle) {
     EXPECT_EQ(pixel(c, 6, 4), clear);  // between it and the one before
 }
 
+TEST(Hatch, StripesAsWideAsTheirStepCoverTheRectangleWithoutSeams) {
+    // Each stripe's edges fall inside pixels, where two stripes drawn one
+    // after the other would blend twice; filled as one shape they add up to
+    // full coverage. Checked at scales that put the edges at other offsets.
+    const Color half{255, 0, 0, 128};
+    for (double s : {1.0, 1.25, 1.5}) {
+        Canvas c = NewCanvas(nullptr, 30, 12, s);
+        hatch(c, half, 2, 2, 24, 6, 2.5, 2.5);
+        const Px first = pixel(c, int(std::ceil(4 * s)), int(std::ceil(4 * s)));
+        EXPECT_EQ(first.A, 128) << s;
+        for (int y = int(std::ceil(2 * s)); y < int(8 * s); ++y)
+            for (int x = int(std::ceil(2 * s)); x < int(26 * s); ++x) ASSERT_EQ(pixel(c, x, y), first) << s << " " << x << "," << y;
+    }
+}
+
 TEST(Hatch, NothingOnAThinRectangleOrAStepThatDoesNotAdvance) {
     struct Case {
         double w, h, step;

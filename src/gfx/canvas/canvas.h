@@ -145,7 +145,8 @@ std::span<P> scalePts(const Canvas& c, Polys& out, std::span<const P> pts);
 void arcBand(Canvas& c, Color col, double cx, double cy, double r0, double r1, double a0, double a1);
 // Small solid triangle centred on (x, y), 8 wide, pointing up or down.
 void arrow(Canvas& c, bool up, Color col, double x, double y);
-// Stripes leaning right, one every `step` along x, clipped to the rectangle.
+// Stripes leaning right, one every `step` along x, clipped to the rectangle,
+// filled together: where stripes touch or overlap they saturate, as one shape.
 void hatch(Canvas& c, Color col, double x, double y, double w, double h, double step, double width);
 
 // ---- Pixel operations ----

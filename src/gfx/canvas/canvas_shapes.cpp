@@ -89,9 +89,14 @@ void hatch(Canvas& c, Color col, double x, double y, double w, double h, double 
     // A step that does not advance, or an endless rectangle, would never end.
     if (!(step > 0) || !std::isfinite(x) || !std::isfinite(w) || !std::isfinite(h)) return;
     auto clampX = [&](double v) { return std::clamp(v, x, x + w); };
+    // All stripes go into one fill: one pass over the rectangle instead of a
+    // pass per stripe, and stripes that touch meet without a seam.
+    Polys& ps = shapeScratch();
+    ps.clear();
     for (double g = x - h; g < x + w; g += step) {
         const P stripe[4] = {{clampX(g + h), y}, {clampX(g + h + width), y}, {clampX(g + width), y + h}, {clampX(g), y + h}};
         if (stripe[1].X - stripe[0].X < 0.05 && stripe[2].X - stripe[3].X < 0.05) continue;
-        c.Poly(stripe, col);
+        orient(scalePts(c, ps, stripe), true);
     }
+    fillPx(c, ps, col);
 }
