@@ -401,8 +401,9 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
 }
 
 void composeOverEffects(Image& target, Image& layer, double shadowRadius, double shadowStrength, double glowRadius,
-                        double glowStrength) {
+                        double glowStrength, const Image* base) {
     if (!fits(target, layer)) {
+        if (base) target.Pix = base->Pix;
         overPremulTake(target, layer.Pix);
         return;
     }
@@ -419,6 +420,7 @@ void composeOverEffects(Image& target, Image& layer, double shadowRadius, double
     // in the nearest cache, instead of one pass over the whole image each.
     const size_t rowBytes = size_t(target.W) * 4;
     for (int y = 0; y < target.H; ++y) {
+        if (base) std::memcpy(target.at(0, y), base->Pix.data() + size_t(y) * rowBytes, rowBytes);
         if (shadow) shadow->lay(target, y);
         if (glow) glow->lay(target, y);
         overPremulTake(target.at(0, y), layer.Pix.data() + size_t(y) * rowBytes, size_t(target.W));

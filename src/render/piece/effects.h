@@ -19,9 +19,11 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
 // Lays `layer` over `target` with its shadow (offset 0) and then its glow
 // under it, as shadowUnder, glowUnder and overPremulTake one after the
 // other would, and leaves the layer transparent. A strength of 0 or less
-// leaves that effect out.
+// leaves that effect out. With a `base` of the target's size, each row of
+// the target first becomes base's row, as if base had been copied into it
+// beforehand: the copy then costs no pass over the image of its own.
 void composeOverEffects(Image& target, Image& layer, double shadowRadius, double shadowStrength, double glowRadius,
-                        double glowStrength);
+                        double glowStrength, const Image* base = nullptr);
 
 // Darkens every byte of rows 0, step, 2·step … by `factor`, with
 // step = max(2, round(3·S / 1.25)).

@@ -48,20 +48,25 @@ std::vector<std::shared_ptr<Image>>& spareImages() {
     return images;
 }
 
-// A copy of `panel`, in a free pooled image of its size when there is one.
-std::shared_ptr<Image> pooledCopy(const Image& panel) {
-    if (panel.Pix.size() > kMaxPooledBytes) return std::make_shared<Image>(panel);
+// An image of `panel`'s size, in a free pooled image of that size when
+// there is one; holding a copy of the panel when `copy`, else whatever it
+// held before.
+std::shared_ptr<Image> pooledImage(const Image& panel, bool copy) {
+    auto fresh = [&] { return copy ? std::make_shared<Image>(panel) : std::make_shared<Image>(panel.W, panel.H); };
+    if (panel.Pix.size() > kMaxPooledBytes) return fresh();
     auto& pool = spareImages();
     std::shared_ptr<Image>* idle = nullptr;
     for (auto& img : pool) {
         if (img.use_count() != 1) continue;
         if (img->Pix.size() == panel.Pix.size()) {
-            *img = panel;
+            img->W = panel.W;
+            img->H = panel.H;
+            if (copy) img->Pix = panel.Pix;
             return img;
         }
         idle = &img;
     }
-    auto img = std::make_shared<Image>(panel);
+    auto img = fresh();
     if (idle) *idle = img;
     else if (pool.size() < kMaxSpareImages) pool.push_back(img);
     return img;
@@ -69,7 +74,9 @@ std::shared_ptr<Image> pooledCopy(const Image& panel) {
 
 }  // namespace
 
-Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow) {
+Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow,
+                   const Image** deferred) {
+    if (deferred) *deferred = nullptr;
     auto drawn = [&] {
         Canvas c = NewCanvas(fonts, W, H, s);
         c.Shadow = textShadow;
@@ -81,7 +88,8 @@ Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, dou
     auto& panels = cache();
     if (auto it = panels.find(key); it != panels.end()) {
         Canvas c;
-        c.Img = pooledCopy(it->second);
+        c.Img = pooledImage(it->second, !deferred);
+        if (deferred) *deferred = &it->second;
         c.S = s;
         c.F = fonts;
         c.Shadow = textShadow;

@@ -15,7 +15,14 @@
 // settings and text shadow: the copy is then the image's only write before
 // the content, with no clearing first. `textShadow` is the canvas's Shadow.
 // The copy may go to an image handed out before that nobody holds any more.
-Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow);
+//
+// With `deferred`, a cached panel is not copied: the canvas's image has the
+// panel's size but undefined pixels, and *deferred points to the cached
+// panel, which the caller copies in before anything reads or draws on the
+// image (composeOverEffects can, row by row) and before the next call here.
+// *deferred is null when the canvas already holds the panel.
+Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow,
+                   const Image** deferred = nullptr);
 
 // The number of cached panels: at most 65; 0 on a thread that does not own
 // the cache.

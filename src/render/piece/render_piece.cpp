@@ -114,10 +114,11 @@ ContentLayer& takeContentLayer(const Image& like) {
 }
 
 // Lays the content layer on the image with the shadow and glow under it,
-// and leaves the layer clean.
+// and leaves the layer clean. A `panel` not yet copied into the image goes
+// in row by row on the way.
 void composeContentLayer(ContentLayer& layer, Image& dst, double shadowRadius, double shadow, double glowRadius,
-                         double glow) {
-    composeOverEffects(dst, *layer.img, shadowRadius, shadow, glowRadius, glow);
+                         double glow, const Image* panel) {
+    composeOverEffects(dst, *layer.img, shadowRadius, shadow, glowRadius, glow, panel);
     layer.clean = true;
 }
 
@@ -138,7 +139,10 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     // Without a drop shadow, texts on the see-through styles get a contrast
     // shadow of their own.
     const bool textShadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
-    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow);
+    // The panel is copied in only when the content is composited onto it,
+    // in the same pass.
+    const Image* panel = nullptr;
+    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, &panel);
     std::shared_ptr<GeoAnim> anim;
     if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
     const Layout lay = layoutPiece(p, st, r.Visual, W, H);
@@ -153,8 +157,9 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
-        composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0);
+        composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
     } else {
+        if (panel) c.Img->Pix = panel->Pix;
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }
     if (st.ID == "term") scanlines(c, 0.78);

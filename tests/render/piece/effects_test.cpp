@@ -313,6 +313,14 @@ TEST(Effects, VariedLayerGivesTheReferencePixelsOnEveryPath) {
             overPremul(bothWant, layer.Pix);
             EXPECT_EQ(both.Pix, bothWant.Pix) << firstDifference(both, bothWant);
             EXPECT_EQ(taken.Pix, Image(c.W, c.H).Pix) << "the layer is left transparent";
+
+            // The same with the panel copied in on the way, over whatever
+            // the image held before.
+            Image fromBase(c.W, c.H);
+            std::fill(fromBase.Pix.begin(), fromBase.Pix.end(), uint8_t(0x5A));
+            taken = layer;
+            composeOverEffects(fromBase, taken, c.radius / 2, shadow, c.radius, glow, &panel);
+            EXPECT_EQ(fromBase.Pix, bothWant.Pix) << firstDifference(fromBase, bothWant);
         }
     }
 }

@@ -92,14 +92,19 @@ TEST(RenderPiece, EmptyPartsDrawOnlyThePanel) {
 
 TEST(RenderPiece, SecondRenderIsByteIdenticalFromTheCache) {
     Hostile h;
-    for (const StyleDef& st : Styles()) {
-        PieceCfg p = piece("net", LVG, std::string(st.ID));
-        PieceOut first = RenderPiece(p, h.d, testFonts(), opts(1.25));
-        size_t cached = panelCacheSize();
-        PieceOut second = RenderPiece(p, h.d, testFonts(), opts(1.25));
-        EXPECT_EQ(panelCacheSize(), cached) << st.ID;  // a hit stores nothing
-        EXPECT_TRUE(sameImage(first, second)) << st.ID;
-    }
+    // Without a drop shadow, the styles without glow draw straight onto the
+    // panel instead of through a content layer.
+    for (double shadow : {0.4, 0.0})
+        for (const StyleDef& st : Styles()) {
+            PieceCfg p = piece("net", LVG, std::string(st.ID));
+            RenderOpts o = opts(1.25);
+            o.shadow = shadow;
+            PieceOut first = RenderPiece(p, h.d, testFonts(), o);
+            size_t cached = panelCacheSize();
+            PieceOut second = RenderPiece(p, h.d, testFonts(), o);
+            EXPECT_EQ(panelCacheSize(), cached) << st.ID;  // a hit stores nothing
+            EXPECT_TRUE(sameImage(first, second)) << st.ID << " shadow " << shadow;
+        }
 }
 
 TEST(PanelCache, EmptiedWhenMoreThanSixtyFourPanelsAreKept) {
@@ -135,6 +140,24 @@ TEST(PanelCache, CopiesGoOnlyToImagesNobodyElseHolds) {
         std::fill(next.Img->Pix.begin(), next.Img->Pix.end(), uint8_t(9));
     }
     EXPECT_EQ(held.Img->Pix, std::vector<uint8_t>(want.Img->Pix.size(), 7));
+}
+
+// Asked to defer the copy, a hit hands out the cached panel itself beside
+// an image of its size; a miss draws the panel into the image as before.
+TEST(PanelCache, ADeferredCopyPointsToTheCachedPanel) {
+    const PTheme th = MakePTheme(StyleByID("hud"), false, testFonts(), -1, 1, 0.55);
+    Canvas want = NewCanvas(&testFonts(), 130, 55, 1.25);
+    drawPanel(want, th, 130, 55);
+    const Image* panel = reinterpret_cast<const Image*>(1);
+    const Canvas missed = panelCanvas(&testFonts(), th, 130, 55, 1.25, false, &panel);
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_EQ(missed.Img->Pix, want.Img->Pix);
+
+    const Canvas hit = panelCanvas(&testFonts(), th, 130, 55, 1.25, false, &panel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Pix, want.Img->Pix);
+    EXPECT_EQ(std::pair(hit.Img->W, hit.Img->H), std::pair(want.Img->W, want.Img->H));
+    EXPECT_EQ(hit.Img->Pix.size(), want.Img->Pix.size());
 }
 
 // The cache belongs to the thread that first used it, here the test's own;
