@@ -205,7 +205,8 @@ TEST(Hatch, StripesAsWideAsTheirStepCoverTheRectangleWithoutSeams) {
         const Px first = pixel(c, int(std::ceil(4 * s)), int(std::ceil(4 * s)));
         EXPECT_EQ(first.A, 128) << s;
         for (int y = int(std::ceil(2 * s)); y < int(8 * s); ++y)
-            for (int x = int(std::ceil(2 * s)); x < int(26 * s); ++x) ASSERT_EQ(pixel(c, x, y), first) << s << " " << x << "," << y;
+            for (int x = int(std::ceil(2 * s)); x < int(26 * s); ++x)
+                ASSERT_EQ(pixel(c, x, y), first) << s << " " << x << "," << y;
     }
 }
 

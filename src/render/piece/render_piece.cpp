@@ -139,17 +139,17 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     // Without a drop shadow, texts on the see-through styles get a contrast
     // shadow of their own.
     const bool textShadow = o.shadow <= 0 && (st.ID == "minimal" || (st.ID == "glass" && o.panel < 0.35));
-    // The panel is copied in only when the content is composited onto it,
-    // in the same pass.
+    // With glow or shadow the content goes onto a layer of its own, so that
+    // they can be laid under it; the panel is then copied in only as that
+    // layer is composited onto it, in the same pass.
+    const bool effects = st.Glow > 0 || o.shadow > 0;
     const Image* panel = nullptr;
-    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, &panel);
+    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, effects ? &panel : nullptr);
     std::shared_ptr<GeoAnim> anim;
     if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
     const Layout lay = layoutPiece(p, st, r.Visual, W, H);
 
-    if (st.Glow > 0 || o.shadow > 0) {
-        // The content goes onto a layer of its own so that glow and shadow
-        // can be laid under it.
+    if (effects) {
         ContentLayer& layer = takeContentLayer(*c.Img);
         Canvas content;
         content.Img = layer.img;
@@ -159,7 +159,6 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
         composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
     } else {
-        if (panel) c.Img->Pix = panel->Pix;
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }
     if (st.ID == "term") scanlines(c, 0.78);
