@@ -68,6 +68,8 @@ struct widget {
     plat::Window hwnd = 0;
     surface sf;
     PieceOut out;  // the last render
+    PieceMemo memo;  // what the last render was drawn from, to skip an unchanged one
+    int shownAlpha = -1;  // the constant alpha of the last presentation; -1 before the first
     Image frame;   // a map's animation frame, reused by every frame after the first
     std::optional<mapInputs> drawnMap;  // a map: what its last render was drawn from
     bool covered = false;  // under a full-screen program: not drawn until it leaves

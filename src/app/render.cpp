@@ -14,6 +14,7 @@ void presentOut(app& a, widget& w, const plat::Point* pos) {
     const PieceOut& out = w.out;
     if (!out.Img) return;
     const uint8_t alpha = windowAlpha(a.cfg);
+    w.shownAlpha = alpha;
     if (out.Anim && out.Anim->Moves()) {
         out.Anim->Frame(*out.Img, a.d.Anim, w.frame);
         w.sf.present(w.hwnd, w.frame, alpha, pos);
@@ -78,7 +79,12 @@ void render(app& a, widget& w, const plat::Point* pos) {
         if (!pos && w.out.Img && sameMap(a, w, o)) return;
         keepMapInputs(a, w, o);
     }
-    w.out = RenderPiece(*w.p, a.d, a.fonts, o);
+    PieceOut out = RenderPiece(*w.p, a.d, a.fonts, o, &w.memo);
+    // The memo hands back the image on show when nothing in it changed; the
+    // window already holds it, unless it moves or its opacity changed.
+    const bool unchanged = out.Img && out.Img == w.out.Img;
+    w.out = std::move(out);
+    if (unchanged && !pos && w.shownAlpha == windowAlpha(a.cfg)) return;
     presentOut(a, w, pos);
 }
 

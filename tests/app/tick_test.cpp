@@ -268,3 +268,31 @@ TEST_F(AppTest, TickLeavesWidgetsAResizeOrDetachIsDrawing) {
     fireTick();
     EXPECT_TRUE(cpu->out.Img && gpu->out.Img);
 }
+
+TEST_F(AppTest, AnUnchangedWidgetIsNotPresentedAgain) {
+    start();
+    fireTick();
+    widget* cpu = widgetOf("cpu");
+    ASSERT_TRUE(cpu);
+    const int before = fk::ui().presents;
+    render(*a, *cpu, nullptr);
+    EXPECT_EQ(fk::ui().presents, before) << "the window already shows this picture";
+
+    // What the picture does not hold still reaches the window: a new
+    // opacity, and a move.
+    a->cfg.Opacity = 0.5;
+    render(*a, *cpu, nullptr);
+    EXPECT_EQ(fk::ui().presents, before + 1);
+    EXPECT_EQ(fk::lastFrame(cpu->hwnd)->alpha, windowAlpha(a->cfg));
+    const plat::Point to{300, 200};
+    render(*a, *cpu, &to);
+    EXPECT_EQ(fk::ui().presents, before + 2);
+    EXPECT_EQ(fk::lastFrame(cpu->hwnd)->pos, to);
+
+    // A new reading is drawn and shown.
+    a->cpu.V.back() += 7;
+    buildData(*a);
+    render(*a, *cpu, nullptr);
+    EXPECT_EQ(fk::ui().presents, before + 3);
+    EXPECT_EQ(fk::lastFrame(cpu->hwnd)->rgba, cpu->out.Img->Pix);
+}

@@ -309,12 +309,19 @@ TEST_F(AppTest, AFullScreenProgramStopsTheDrawingOfWidgetsUnderIt) {
                          call.starts_with("showWindow"))
                 << "layer " << r.layer << ": " << call;
         }
-        // The program leaves: the next tick draws everything again.
+        // The program leaves: the next tick draws everything again, and
+        // shows every picture that changed meanwhile. The windows kept the
+        // others.
         fk::ui().fullScreen.reset();
         const int still = fk::ui().presents;
+        std::map<int64_t, std::shared_ptr<Image>> shown;
+        for (auto& [id, w] : a->widgets) shown[id] = w.out.Img;
         advance(std::chrono::seconds(1));
         fireTick();
-        EXPECT_EQ(fk::ui().presents - still, int(a->widgets.size()) - 1) << "all but the unchanged map";
+        int changed = 0;
+        for (auto& [id, w] : a->widgets) changed += w.out.Img != shown[id];
+        EXPECT_GE(changed, 1) << "the clock's seconds";
+        EXPECT_EQ(fk::ui().presents - still, changed);
     }
 }
 

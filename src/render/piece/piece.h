@@ -46,4 +46,23 @@ struct RenderOpts {
     bool operator==(const RenderOpts&) const = default;
 };
 
-PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o);
+// A piece's last render, kept by its widget between renders. Most readings
+// hold still from one second to the next, so when the next render of the
+// piece, with the same settings, draws exactly the same content, that
+// render's image is handed back as it was: the glow, the shadow and the
+// presentation are not done again for a picture that has not changed. Kept
+// for the composited path only; a map's animation layer is never memoised.
+struct PieceMemo {
+    bool valid = false;
+    PieceCfg p;
+    RenderOpts o;       // defaultStyle left empty: it is `style`
+    std::string style;
+    Image content;      // the content layer as drawn, before compositing
+    PieceOut out;
+};
+
+// With a `memo`, a render whose settings and drawn content equal the
+// memo's returns the memo's output (the same image, untouched); any other
+// render updates the memo.
+PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o,
+                     PieceMemo* memo = nullptr);

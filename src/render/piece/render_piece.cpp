@@ -122,9 +122,26 @@ void composeContentLayer(ContentLayer& layer, Image& dst, double shadowRadius, d
     layer.clean = true;
 }
 
+RenderOpts withoutStyle(RenderOpts o) {
+    o.defaultStyle = {};
+    return o;
+}
+
+bool sameSettings(const PieceMemo& m, const PieceCfg& p, const RenderOpts& o) {
+    return m.valid && m.p == p && m.o == withoutStyle(o) && m.style == o.defaultStyle;
+}
+
+void remember(PieceMemo& m, const PieceCfg& p, const RenderOpts& o, const PieceOut& out) {
+    m.valid = true;
+    m.p = p;
+    m.o = withoutStyle(o);
+    m.style = o.defaultStyle;
+    m.out = out;
+}
+
 }  // namespace
 
-PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o) {
+PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o, PieceMemo* memo) {
     const PieceCfg::Resolved r = p.Resolve(o.defaultStyle);
     const StyleDef& st = *r.Style;
     double W = p.W, H = p.H;
@@ -157,6 +174,13 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
+        if (memo && !anim) {
+            // The layer is left as drawn; it is cleared whole on its next use.
+            if (sameSettings(*memo, p, o) && layer.img->Pix == memo->content.Pix) return memo->out;
+            memo->content.W = layer.img->W;
+            memo->content.H = layer.img->H;
+            memo->content.Pix = layer.img->Pix;
+        }
         composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
@@ -173,5 +197,12 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
     out.Img = c.Img;
     out.Anim = anim;
+    if (memo) {
+        if (effects && !anim) {
+            remember(*memo, p, o, out);
+        } else {
+            *memo = {};
+        }
+    }
     return out;
 }

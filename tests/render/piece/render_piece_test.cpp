@@ -362,3 +362,75 @@ TEST(RenderPiece, GlassTextsCarryAShadowBelowPanelOpacity035) {
     EXPECT_GT(plain, 0);
     EXPECT_GT(shadowed, plain * 11 / 10);
 }
+
+TEST(RenderPiece, AMemoHandsBackTheLastImageOnlyWhileNothingDrawnChanged) {
+    const std::vector<double> calm = {10, 20, 30}, busier = {10, 20, 31};
+    Data d;
+    d.CPU = calm;
+    const PieceCfg p = piece("cpu", LVG, "hud", "bars");
+    const RenderOpts o = opts();
+    PieceMemo memo;
+    const PieceOut first = RenderPiece(p, d, testFonts(), o, &memo);
+    const std::vector<uint8_t> shown = first.Img->Pix;
+    EXPECT_EQ(RenderPiece(p, d, testFonts(), o, &memo).Img, first.Img) << "the same reading draws nothing";
+    EXPECT_EQ(first.Img->Pix, shown) << "and leaves the image alone";
+
+    // Each change gives a new image, the same as one made without a memo,
+    // and the memo then holds that one.
+    struct {
+        const char* what;
+        void (*change)(PieceCfg&, RenderOpts&, Data&);
+    } changes[] = {
+        {"reading", [](PieceCfg&, RenderOpts&, Data& d) { d.CPU = std::span<const double>(d.CPU.data(), 2); }},
+        {"hue", [](PieceCfg&, RenderOpts& o, Data&) { o.hue = 200; }},
+        {"shadow", [](PieceCfg&, RenderOpts& o, Data&) { o.shadow = 0.8; }},
+        {"edit", [](PieceCfg&, RenderOpts& o, Data&) { o.edit = true; }},
+        {"style", [](PieceCfg& p, RenderOpts&, Data&) { p.Style = "synth"; }},
+        {"default style", [](PieceCfg& p, RenderOpts& o, Data&) {
+             p.Style.clear();
+             o.defaultStyle = "term";
+         }},
+        {"size", [](PieceCfg& p, RenderOpts&, Data&) { p.W = 260; }},
+    };
+    for (const auto& c : changes) {
+        PieceCfg cp = p;
+        RenderOpts co = o;
+        Data cd = d;
+        PieceMemo m;
+        const PieceOut before = RenderPiece(cp, cd, testFonts(), co, &m);
+        c.change(cp, co, cd);
+        const PieceOut after = RenderPiece(cp, cd, testFonts(), co, &m);
+        EXPECT_NE(after.Img, before.Img) << c.what;
+        EXPECT_TRUE(sameImage(after, RenderPiece(cp, cd, testFonts(), co))) << c.what;
+        EXPECT_EQ(RenderPiece(cp, cd, testFonts(), co, &m).Img, after.Img) << c.what;
+    }
+    d.CPU = busier;
+    const PieceOut moved = RenderPiece(p, d, testFonts(), o, &memo);
+    EXPECT_NE(moved.Img, first.Img);
+    EXPECT_TRUE(sameImage(moved, RenderPiece(p, d, testFonts(), o)));
+}
+
+TEST(RenderPiece, AMemoIsNotUsedWithoutEffectsOrForTheMapsAnimation) {
+    RenderOpts plain = opts();
+    plain.shadow = 0;
+    RenderOpts map = opts();
+    map.animate = true;
+    struct {
+        const char* what;
+        PieceCfg p;
+        RenderOpts o;
+    } cases[] = {
+        {"no glow, no shadow", piece("cpu", LVG, "gauge"), plain},
+        {"map", piece("geo", LVG, "hud"), map},
+    };
+    for (const auto& c : cases) {
+        PieceMemo memo;
+        const PieceOut first = RenderPiece(c.p, Data{}, testFonts(), c.o, &memo);
+        const PieceOut second = RenderPiece(c.p, Data{}, testFonts(), c.o, &memo);
+        EXPECT_FALSE(memo.valid) << c.what;
+        EXPECT_TRUE(sameImage(first, second)) << c.what;
+        if (c.o.animate) {
+            EXPECT_NE(second.Anim, first.Anim) << c.what;
+        }
+    }
+}
