@@ -36,16 +36,32 @@ CacheOwner owner;
 // reference (the widget that showed it has taken its next render and no hit
 // test, drag or animation holds it any more); nothing hands out weak
 // references that could revive it. A widget keeps its last render while the
-// next is drawn, so the pool settles at two images a piece. A miss takes the
-// place of a free image of another size before the pool grows, so images of
-// sizes no longer drawn do not pile up; images past kMaxPooledBytes (about a
-// full-HD screen) are not kept at all.
+// next is drawn, so the pool settles at two images a piece, each handed out
+// every other tick.
+//
+// A miss replaces a free image of another size only when that image has
+// not been handed out for more requests than the pool holds images: its
+// size is no longer drawn (a resize went past it). A free image that is
+// some other widget's spare is handed out more often than that, so widgets
+// of several sizes never take each other's spares, which would make every
+// render a miss. Images past kMaxPooledBytes (about a full-HD screen) are
+// not kept at all.
 constexpr size_t kMaxSpareImages = 32;
 constexpr size_t kMaxPooledBytes = size_t(8) << 20;
 
-std::vector<std::shared_ptr<Image>>& spareImages() {
-    static std::vector<std::shared_ptr<Image>> images;
-    return images;
+struct Spare {
+    std::shared_ptr<Image> img;
+    uint64_t handedOut = 0;  // the request that last took it
+};
+
+struct SparePool {
+    std::vector<Spare> images;
+    uint64_t requests = 0;
+};
+
+SparePool& spareImages() {
+    static SparePool pool;
+    return pool;
 }
 
 // An image of `panel`'s size, in a free pooled image of that size when
@@ -54,21 +70,23 @@ std::vector<std::shared_ptr<Image>>& spareImages() {
 std::shared_ptr<Image> pooledImage(const Image& panel, bool copy) {
     auto fresh = [&] { return copy ? std::make_shared<Image>(panel) : std::make_shared<Image>(panel.W, panel.H); };
     if (panel.Pix.size() > kMaxPooledBytes) return fresh();
-    auto& pool = spareImages();
-    std::shared_ptr<Image>* idle = nullptr;
-    for (auto& img : pool) {
-        if (img.use_count() != 1) continue;
-        if (img->Pix.size() == panel.Pix.size()) {
-            img->W = panel.W;
-            img->H = panel.H;
-            if (copy) img->Pix = panel.Pix;
-            return img;
+    SparePool& pool = spareImages();
+    const uint64_t now = ++pool.requests;
+    Spare* stale = nullptr;
+    for (Spare& s : pool.images) {
+        if (s.img.use_count() != 1) continue;
+        if (s.img->Pix.size() == panel.Pix.size()) {
+            s.handedOut = now;
+            s.img->W = panel.W;
+            s.img->H = panel.H;
+            if (copy) s.img->Pix = panel.Pix;
+            return s.img;
         }
-        idle = &img;
+        if (now - s.handedOut > pool.images.size() && (!stale || s.handedOut < stale->handedOut)) stale = &s;
     }
     auto img = fresh();
-    if (idle) *idle = img;
-    else if (pool.size() < kMaxSpareImages) pool.push_back(img);
+    if (stale) *stale = {img, now};
+    else if (pool.images.size() < kMaxSpareImages) pool.images.push_back({img, now});
     return img;
 }
 

@@ -142,6 +142,25 @@ TEST(PanelCache, CopiesGoOnlyToImagesNobodyElseHolds) {
     EXPECT_EQ(held.Img->Pix, std::vector<uint8_t>(want.Img->Pix.size(), 7));
 }
 
+// Widgets of different sizes each keep their last image while the next is
+// drawn: once every widget has two images, renders take them in turn and
+// make no new ones.
+TEST(PanelCache, WidgetsOfSeveralSizesSettleOnTwoImagesEach) {
+    const PTheme th = MakePTheme(StyleByID("glass"), false, testFonts(), -1, 1, 0.55);
+    const double widths[] = {150, 170, 190};
+    std::shared_ptr<Image> shown[3];
+    std::weak_ptr<Image> before[3];  // the image shown before the current one
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i < 3; ++i) {
+            std::shared_ptr<Image> next = panelCanvas(&testFonts(), th, widths[i], 70, 1, false).Img;
+            if (round >= 3) {
+                EXPECT_EQ(next, before[i].lock()) << "round " << round << ", width " << widths[i];
+            }
+            before[i] = shown[i];
+            shown[i] = next;
+        }
+}
+
 // Asked to defer the copy, a hit hands out the cached panel itself beside
 // an image of its size; a miss draws the panel into the image as before.
 TEST(PanelCache, ADeferredCopyPointsToTheCachedPanel) {
