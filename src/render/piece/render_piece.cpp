@@ -2,6 +2,7 @@
 // the painters draw, then the effects, the part rectangles and, in edit
 // mode, the overlay.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -131,6 +132,25 @@ bool sameSettings(const PieceMemo& m, const PieceCfg& p, const RenderOpts& o) {
     return m.valid && m.p == p && m.o == withoutStyle(o) && m.style == o.defaultStyle;
 }
 
+// Whether `kept` holds the same image as `drawn`; when it does not, it
+// becomes a copy. Everything before the first block that differs is equal
+// already, so only the rest is copied.
+bool keepContent(Image& kept, const Image& drawn) {
+    if (kept.W != drawn.W || kept.H != drawn.H || kept.Pix.size() != drawn.Pix.size()) {
+        kept = drawn;
+        return false;
+    }
+    constexpr size_t kBlock = 4096;
+    const size_t n = drawn.Pix.size();
+    for (size_t at = 0; at < n; at += kBlock) {
+        if (std::memcmp(kept.Pix.data() + at, drawn.Pix.data() + at, std::min(kBlock, n - at)) != 0) {
+            std::memcpy(kept.Pix.data() + at, drawn.Pix.data() + at, n - at);
+            return false;
+        }
+    }
+    return true;
+}
+
 void remember(PieceMemo& m, const PieceCfg& p, const RenderOpts& o, const PieceOut& out) {
     m.valid = true;
     m.p = p;
@@ -176,10 +196,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
         if (memo && !anim) {
             // The layer is left as drawn; it is cleared whole on its next use.
-            if (sameSettings(*memo, p, o) && layer.img->Pix == memo->content.Pix) return memo->out;
-            memo->content.W = layer.img->W;
-            memo->content.H = layer.img->H;
-            memo->content.Pix = layer.img->Pix;
+            if (keepContent(memo->content, *layer.img) && sameSettings(*memo, p, o)) return memo->out;
         }
         composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
     } else {
