@@ -113,6 +113,9 @@ require_windows "$work/program.log" "${sources[@]}"
 
 # ---- Default spots.
 sleep 2  # a tick or two, so the screenshot shows readings
+# Listed again: the last window can be listed before its first frame gave
+# it its size and place.
+scan
 check_default_spots "${sources[@]}"
 
 # ---- Drawn pixels in every window, on one screenshot kept as an artefact.
