@@ -48,10 +48,11 @@ struct RenderOpts {
 
 // A piece's last render, kept by its widget between renders. Most readings
 // hold still from one second to the next, so when the next render of the
-// piece, with the same settings, draws exactly the same content, that
-// render's image is handed back as it was: the glow, the shadow and the
-// presentation are not done again for a picture that has not changed. Kept
-// for the composited path only; a map's animation layer is never memoised.
+// piece, with the same settings and fonts, draws exactly the same content,
+// that render's image is handed back as it was: the glow, the shadow and
+// the presentation are not done again for a picture that has not changed.
+// Kept for the composited path only; a map's animation layer is never
+// memoised.
 struct PieceMemo {
     bool valid = false;
     PieceCfg p;
