@@ -53,9 +53,7 @@ struct surface {
 // Everything a map piece's picture is drawn from. While it holds, the
 // picture stays as it is and only the animation timer draws on it.
 struct mapInputs {
-    PieceCfg p;
-    RenderOpts o;  // defaultStyle points into `style`
-    std::string style;
+    RenderSettings settings;
     std::optional<GeoPoint> home;
     std::vector<GeoPoint> dests;
     int conns = 0, flagged = 0;

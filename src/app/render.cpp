@@ -26,20 +26,15 @@ void presentOut(app& a, widget& w, const plat::Point* pos) {
 bool sameMap(const app& a, const widget& w, const RenderOpts& o) {
     if (!w.drawnMap) return false;
     const mapInputs& m = *w.drawnMap;
-    RenderOpts now = o;
-    now.defaultStyle = m.o.defaultStyle;  // compared below, by value
     const Data& d = a.d;
-    return now == m.o && m.style == o.defaultStyle && m.p == *w.p && m.home == d.Home && m.dests == d.Dests &&
-           m.conns == d.Conns && m.flagged == d.Flagged && m.status == d.GeoStatus;
+    return m.settings.same(*w.p, o) && m.home == d.Home && m.dests == d.Dests && m.conns == d.Conns &&
+           m.flagged == d.Flagged && m.status == d.GeoStatus;
 }
 
 void keepMapInputs(const app& a, widget& w, const RenderOpts& o) {
     mapInputs& m = w.drawnMap ? *w.drawnMap : w.drawnMap.emplace();
     const Data& d = a.d;
-    m.p = *w.p;
-    m.style = o.defaultStyle;
-    m.o = o;
-    m.o.defaultStyle = m.style;
+    m.settings.keep(*w.p, o);
     m.home = d.Home;
     m.dests = d.Dests;
     m.conns = d.Conns;

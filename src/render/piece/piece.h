@@ -46,6 +46,17 @@ struct RenderOpts {
     bool operator==(const RenderOpts&) const = default;
 };
 
+// The settings a render is drawn with, kept by value: the piece and the
+// options, the default style's name held here instead of pointed to.
+struct RenderSettings {
+    PieceCfg p;
+    RenderOpts o;  // defaultStyle left empty: it is `style`
+    std::string style;
+
+    bool same(const PieceCfg& piece, const RenderOpts& opts) const;
+    void keep(const PieceCfg& piece, const RenderOpts& opts);
+};
+
 // A piece's last render, kept by its widget between renders. Most readings
 // hold still from one second to the next, so when the next render of the
 // piece, with the same settings and fonts, draws exactly the same content,
@@ -54,12 +65,9 @@ struct RenderOpts {
 // Kept for the composited path only; a map's animation layer is never
 // memoised.
 struct PieceMemo {
-    bool valid = false;
-    PieceCfg p;
-    RenderOpts o;       // defaultStyle left empty: it is `style`
-    std::string style;
-    Image content;      // the content layer as drawn, before compositing
-    PieceOut out;
+    RenderSettings settings;
+    Image content;  // the content layer as drawn, before compositing
+    PieceOut out;   // no image while the memo holds nothing
 };
 
 // With a `memo`, a render whose settings and drawn content equal the

@@ -128,10 +128,6 @@ RenderOpts withoutStyle(RenderOpts o) {
     return o;
 }
 
-bool sameSettings(const PieceMemo& m, const PieceCfg& p, const RenderOpts& o) {
-    return m.valid && m.p == p && m.o == withoutStyle(o) && m.style == o.defaultStyle;
-}
-
 // Whether `kept` holds the same image as `drawn`; when it does not, it
 // becomes a copy. Everything before the first block that differs is equal
 // already, so only the rest is copied.
@@ -151,15 +147,17 @@ bool keepContent(Image& kept, const Image& drawn) {
     return true;
 }
 
-void remember(PieceMemo& m, const PieceCfg& p, const RenderOpts& o, const PieceOut& out) {
-    m.valid = true;
-    m.p = p;
-    m.o = withoutStyle(o);
-    m.style = o.defaultStyle;
-    m.out = out;
+}  // namespace
+
+bool RenderSettings::same(const PieceCfg& piece, const RenderOpts& opts) const {
+    return p == piece && o == withoutStyle(opts) && style == opts.defaultStyle;
 }
 
-}  // namespace
+void RenderSettings::keep(const PieceCfg& piece, const RenderOpts& opts) {
+    p = piece;
+    o = withoutStyle(opts);
+    style = opts.defaultStyle;
+}
 
 PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o, PieceMemo* memo) {
     const PieceCfg::Resolved r = p.Resolve(o.defaultStyle);
@@ -196,7 +194,8 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
         if (memo && !anim) {
             // The layer is left as drawn; it is cleared whole on its next use.
-            if (keepContent(memo->content, *layer.img) && sameSettings(*memo, p, o)) return memo->out;
+            if (keepContent(memo->content, *layer.img) && memo->out.Img && memo->settings.same(p, o))
+                return memo->out;
         }
         composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
     } else {
@@ -214,12 +213,11 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
     out.Img = c.Img;
     out.Anim = anim;
-    if (memo) {
-        if (effects && !anim) {
-            remember(*memo, p, o, out);
-        } else {
-            *memo = {};
-        }
+    if (memo && effects && !anim) {
+        memo->settings.keep(p, o);
+        memo->out = out;
+    } else if (memo && memo->out.Img) {
+        *memo = {};
     }
     return out;
 }

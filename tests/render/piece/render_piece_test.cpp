@@ -446,7 +446,7 @@ TEST(RenderPiece, AMemoIsNotUsedWithoutEffectsOrForTheMapsAnimation) {
         PieceMemo memo;
         const PieceOut first = RenderPiece(c.p, Data{}, testFonts(), c.o, &memo);
         const PieceOut second = RenderPiece(c.p, Data{}, testFonts(), c.o, &memo);
-        EXPECT_FALSE(memo.valid) << c.what;
+        EXPECT_FALSE(memo.out.Img) << c.what;
         EXPECT_TRUE(sameImage(first, second)) << c.what;
         if (c.o.animate) {
             EXPECT_NE(second.Anim, first.Anim) << c.what;
