@@ -2,6 +2,8 @@
 // going away and the single-instance socket.
 #include "x11_support.h"
 
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,19 +136,31 @@ TEST_F(X11, SecondInstanceIsRefusedAndSignalsTheFirstByTitle) {
 }
 
 
-// Starts an X server of the child's own on a display number taken from
-// the process id; its display name, empty when it did not come up.
+// Starts an X server of the child's own on the first display number free;
+// its display name, empty when it did not come up. The server is handed
+// no descriptor of ours but the one it reports its number on: it must not
+// hold the death test's status pipe open after the child is gone, or the
+// parent would wait for it for ever.
 std::string startPrivateServer(pid_t& pid) {
-    const std::string number = std::to_string(200 + getpid() % 700);
+    int ready[2];
+    if (pipe(ready) != 0) return {};
     pid = fork();
     if (pid == 0) {
-        execlp("Xvfb", "Xvfb", (":" + number).c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // nor outlive a child the alarm ends
+        dup2(ready[1], 3);
+        for (int fd = 4; fd < 1024; ++fd) close(fd);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    const fs::path socket = "/tmp/.X11-unix/X" + number;
-    for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(socket) ? ":" + number : std::string();
+    close(ready[1]);
+    // The number comes once the server listens.
+    std::string number;
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    while (pid > 0 && poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    return c == '\n' && !number.empty() ? ":" + number : std::string();
 }
 
 // The whole life of a program whose display goes away, in a process of its
@@ -157,10 +171,16 @@ void outliveTheDisplay() {
     alarm(20);  // a loop that never ends fails instead of hanging
     pid_t server = 0;
     const std::string name = startPrivateServer(server);
-    if (name.empty()) _exit(3);
+    // Whatever way this ends, the server goes with it (SIGTERM: it clears
+    // its lock and socket).
+    auto fail = [&](int code) {
+        if (server > 0) kill(server, SIGTERM);
+        _exit(code);
+    };
+    if (name.empty()) fail(3);
     setenv("DISPLAY", name.c_str(), 1);
     const plat::Window w = layered("Pelmar display test", {10, 10}, 20, 20);
-    if (!w) _exit(4);
+    if (!w) fail(4);
     plat::showWindow(w);
     plat::Surface s;
     const std::vector<uint8_t> img(20 * 20 * 4, 255);
@@ -172,7 +192,7 @@ void outliveTheDisplay() {
             return 1;
         }
         if (e.type != EventType::Timer) return std::nullopt;
-        if (++ticks == 2) kill(server, SIGKILL);
+        if (++ticks == 2) kill(server, SIGTERM);
         plat::present(w, s, img.data(), 20, 20, ticks % 2 ? 255 : 128, nullptr);
         plat::moveWindow(w, {ticks, ticks});
         return 0;
@@ -180,6 +200,7 @@ void outliveTheDisplay() {
     plat::setTimer(w, 1, 30);
     plat::runLoop();
     waitpid(server, nullptr, 0);
+    server = 0;
     plat::present(w, s, img.data(), 20, 20, 255, nullptr);
     plat::freeSurface(s);
     plat::destroyWindow(w);
