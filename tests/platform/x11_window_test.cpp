@@ -285,10 +285,17 @@ TEST_F(X11, FullScreenIsAnotherProgramsActiveFullScreenWindow) {
     const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
     long fullscreen = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    // The platform learns of changes from its events, which the loop reads
+    // before a tick asks: the round trip brings them in, the loop reads them.
+    auto seen = [] {
+        barrier();
+        runWithin(1, [](plat::Event&) -> plat::Reply { return std::nullopt; });
+    };
     auto setActive = [&](::Window w) {
         long v = long(w);
         XChangeProperty(d, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&v), 1);
         XSync(d, False);
+        seen();
     };
     const ::Window film = XCreateSimpleWindow(d, root, 0, 0, unsigned(sw), unsigned(sh), 0, 0, 0);
     XMapWindow(d, film);
@@ -297,23 +304,39 @@ TEST_F(X11, FullScreenIsAnotherProgramsActiveFullScreenWindow) {
 
     XChangeProperty(d, film, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     XSync(d, False);
+    seen();
     EXPECT_EQ(plat::fullScreenArea(), (std::optional<plat::IRect>{plat::IRect{0, 0, sw, sh}}));
+    Display* own = plat::x11::state()->dpy;
+    const unsigned long before = NextRequest(own);
+    EXPECT_TRUE(plat::fullScreenArea().has_value());
+    EXPECT_EQ(NextRequest(own), before) << "asked again with nothing changed, the answer is kept";
 
     XResizeWindow(d, film, unsigned(sw / 2), unsigned(sh));
     XSync(d, False);
+    seen();
     EXPECT_FALSE(plat::fullScreenArea().has_value()) << "a full-screen window that covers no monitor";
+    XResizeWindow(d, film, unsigned(sw), unsigned(sh));
+    XSync(d, False);
+    seen();
+    EXPECT_TRUE(plat::fullScreenArea().has_value()) << "covering it again";
 
-    const plat::Window own = layered("Pelmar own", {0, 0}, sw, sh);
-    plat::showWindow(own);
-    XChangeProperty(d, ::Window(own), state, XA_ATOM, 32, PropModeReplace,
+    const plat::Window mine = layered("Pelmar own", {0, 0}, sw, sh);
+    plat::showWindow(mine);
+    XChangeProperty(d, ::Window(mine), state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&fullscreen), 1);
-    setActive(::Window(own));
+    setActive(::Window(mine));
     EXPECT_FALSE(plat::fullScreenArea().has_value()) << "the program's own windows never count";
 
-    XDeleteProperty(d, root, active);
+    setActive(film);
+    EXPECT_TRUE(plat::fullScreenArea().has_value());
     XDestroyWindow(d, film);
     XSync(d, False);
-    plat::destroyWindow(own);
+    seen();
+    EXPECT_FALSE(plat::fullScreenArea().has_value()) << "the active window is gone";
+
+    XDeleteProperty(d, root, active);
+    XSync(d, False);
+    plat::destroyWindow(mine);
 }
 
 }  // namespace

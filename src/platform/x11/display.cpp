@@ -98,8 +98,9 @@ State* state() {
             g_state.root = RootWindow(dpy, g_state.screen);
             internAtoms(g_state);
             chooseVisual(g_state);
-            // The tray manager announces itself on the root window.
-            XSelectInput(dpy, g_state.root, StructureNotifyMask);
+            // The tray manager announces itself on the root window, and the
+            // window manager names the active window there.
+            XSelectInput(dpy, g_state.root, StructureNotifyMask | PropertyChangeMask);
         }
     }
     return g_state.dpy && !g_state.dead ? &g_state : nullptr;

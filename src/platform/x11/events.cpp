@@ -242,6 +242,7 @@ void forgetWindow(Window w) {
 void dispatch(XEvent& ev) {
     State* s = state();
     if (!s) return;
+    noteFullScreenEvent(*s, ev);
     if (trayEvent(ev)) return;
     const Window w = Window(ev.xany.window);
     if (ev.type == ClientMessage) {

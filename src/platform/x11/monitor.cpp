@@ -115,12 +115,33 @@ Monitor primaryMonitor() {
     return {};
 }
 
-std::optional<IRect> fullScreenArea() {
-    x11::State* s = x11::state();
-    if (!s) return std::nullopt;
+namespace x11 {
+
+void noteFullScreenEvent(State& s, const XEvent& ev) {
+    const ::Window w = ev.xany.window;
+    // Any root property (the active window, the work area) or a new screen
+    // size; the watched window's state, type, size, place or end.
+    if (w == s.root ? ev.type == PropertyNotify || ev.type == ConfigureNotify : w == s.fullScreenWatched)
+        s.fullScreen.reset();
+}
+
+}  // namespace x11
+
+namespace {
+
+// Asks the server. The active window of another program is watched from
+// here on, so that the answer can be kept until it changes.
+std::optional<IRect> readFullScreen(x11::State* s) {
     const std::vector<long> active = cardinals(*s, s->root, s->atom.netActiveWindow);
     const ::Window w = active.empty() ? 0 : ::Window(active[0]);
-    if (!w || x11::find(Window(w))) return std::nullopt;
+    if (w && x11::find(Window(w))) return std::nullopt;
+    if (w != s->fullScreenWatched) {
+        // A window that is gone answers with an error, which is ignored.
+        if (s->fullScreenWatched) XSelectInput(s->dpy, s->fullScreenWatched, NoEventMask);
+        if (w) XSelectInput(s->dpy, w, PropertyChangeMask | StructureNotifyMask);
+        s->fullScreenWatched = w;
+    }
+    if (!w) return std::nullopt;
     // Only a window that says it is full-screen, and no desktop or panel.
     bool full = false;
     for (long a : cardinals(*s, w, s->atom.netWmState)) full |= Atom(a) == s->atom.netWmStateFullscreen;
@@ -138,6 +159,17 @@ std::optional<IRect> fullScreenArea() {
         if (rc.left <= a.left && rc.top <= a.top && rc.right >= a.right && rc.bottom >= a.bottom) return a;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+// Asked on every tick: kept between ticks, the answer costs no round trip
+// to the server while the loop has seen nothing change.
+std::optional<IRect> fullScreenArea() {
+    x11::State* s = x11::state();
+    if (!s) return std::nullopt;
+    if (!s->fullScreen) s->fullScreen = readFullScreen(s);
+    return *s->fullScreen;
 }
 
 double windowDpi(Window w) { return x11::state() && x11::find(w) ? systemDpi() : 0; }

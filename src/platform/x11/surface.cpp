@@ -10,8 +10,11 @@
 // constant alpha is multiplied in while converting (exact, and needs no
 // compositor). A frame identical to the last one put, with the same alpha,
 // is not sent again; one that differs in part sends only the rows and
-// columns that changed. After a shared-memory put the loop waits for the
-// server (XSync) before the next conversion may touch the pixels.
+// columns that changed. A shared-memory put asks for a completion event and
+// is not waited for: the next conversion into the same pixels first makes
+// sure the server has read them, which at one frame a second it long has
+// (the event, read by the loop, tells Xlib so); only when it has not does
+// it wait for the server (XSync).
 //
 // Surface::handle points to a Shared record; the window that last showed
 // it points back, so an Expose can put the image again.
@@ -35,6 +38,7 @@ struct Shared {
     XShmSegmentInfo seg{};
     bool shm = false;
     bool presented = false;  // the pixels are on `window`, with `alpha`
+    unsigned long putRequest = 0;  // the last shared-memory put's request number
     uint8_t alpha = 0;
     Window window = 0;
 };
@@ -114,13 +118,20 @@ void put(State& s, Shared& d, Window w, const PixelRect& r) {
     if (!s.gc || r.empty()) return;
     const unsigned width = unsigned(r.right - r.left), height = unsigned(r.bottom - r.top);
     if (d.shm) {
-        XShmPutImage(s.dpy, ::Window(w), s.gc, d.img, r.left, r.top, r.left, r.top, width, height, False);
-        // The pixels must not change before the server has read them.
-        XSync(s.dpy, False);
+        // The loop flushes before it sleeps: the puts of a tick go out together.
+        d.putRequest = NextRequest(s.dpy);
+        XShmPutImage(s.dpy, ::Window(w), s.gc, d.img, r.left, r.top, r.left, r.top, width, height, True);
     } else {
         XPutImage(s.dpy, ::Window(w), s.gc, d.img, r.left, r.top, r.left, r.top, width, height);
         XFlush(s.dpy);
     }
+}
+
+// The pixels must not change before the server has read them: it has once
+// Xlib has seen anything it sent after the put, such as the put's
+// completion event.
+void waitUntilRead(State& s, const Shared& d) {
+    if (d.shm && d.putRequest && XLastKnownRequestProcessed(s.dpy) < d.putRequest) XSync(s.dpy, False);
 }
 
 }  // namespace
@@ -200,6 +211,7 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
     if (!st || !ws) return;
     if (!ensureSurface(s, width, height)) return;
     auto* d = reinterpret_cast<x11::Shared*>(s.handle);
+    x11::waitUntilRead(*st, *d);
     PixelRect dirty = convertChanged(s.bits, rgba, width, height, alpha);
 
     const bool resized = ws->rect.width() != width || ws->rect.height() != height;

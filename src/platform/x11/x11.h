@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct State {
     GC gc = nullptr;  // for putting images on windows of `depth`, made with the first one
     bool dead = false;  // the connection broke: every call does nothing from then on
     std::map<::Window, WinState> windows;
+    // The last answer of fullScreenArea while nothing it was read from has
+    // changed (unset: ask the server again), and the other program's
+    // window it watches for changes.
+    std::optional<std::optional<IRect>> fullScreen;
+    ::Window fullScreenWatched = 0;
 };
 
 // The connection, opened on first use; null when there is no display or it
@@ -94,6 +100,9 @@ void redraw(Window w);
 // A window went away: its surface no longer points at it.
 void detachSurface(Window w);
 
+// Forgets the kept full-screen answer when the event changes what it was
+// read from (monitor.cpp).
+void noteFullScreenEvent(State& s, const XEvent& ev);
 // The tray's window events; true when the event was the tray's.
 bool trayEvent(const XEvent& ev);
 // The write end of the loop's wake-up pipe, made on first use.
