@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -100,6 +101,37 @@ TEST(LinuxMachine, NetworkQueriesAnswerOrSayNothing) {
     }
     EXPECT_FALSE(plat::icmpEcho(0, 0x0100007F, "x", 10).replied);
     EXPECT_FALSE(plat::dnsCacheAvailable());
+}
+
+// Kept open, a file still reads as it is now: a /proc table made anew, a
+// file rewritten in place, one that appears after the first try.
+TEST(LinuxMachine, AKeptFileReadsWhatIsThereNow) {
+    // rchar counts the bytes this process has read, this file's own included.
+    plat::lnx::KeptFile io("/proc/self/io");
+    auto readBytes = [&] {
+        const std::string text(io.read().value_or(""));
+        const size_t at = text.find("rchar: ");
+        return at == std::string::npos ? 0ull : std::stoull(text.substr(at + 7));
+    };
+    const unsigned long long first = readBytes();
+    EXPECT_GT(readBytes(), first);
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pelmar-kept-" + std::to_string(getpid()))).string();
+    plat::lnx::KeptFile file(path);
+    EXPECT_EQ(file.read(), std::nullopt);
+    const std::string big(20000, 'x');  // more than one read's buffer
+    for (const std::string& content : {std::string("one"), big, std::string("two")}) {
+        std::FILE* f = std::fopen(path.c_str(), "w");  // the same file, truncated
+        ASSERT_TRUE(f);
+        std::fputs(content.c_str(), f);
+        std::fclose(f);
+        EXPECT_EQ(file.read(), std::optional<std::string_view>(content));
+    }
+    std::filesystem::remove(path);
+
+    plat::lnx::KeptFile folder("/proc/self");
+    EXPECT_EQ(folder.read(), std::nullopt);
 }
 
 TEST(LinuxMachine, MissingOrUnreadableSourcesReadAsNothing) {

@@ -78,14 +78,17 @@ struct Snapshot {
     std::vector<InstanceCount> gpuBusy, gpuVram;
 };
 
+// The tables read every tick stay open (one per thread that reads them).
 std::optional<ProcessorTimes> readCpu() {
-    const auto text = lnx::readText("/proc/stat");
+    thread_local lnx::KeptFile file("/proc/stat");
+    const auto text = file.read();
     const long hz = sysconf(_SC_CLK_TCK);
     return text && hz > 0 ? lnx::parseProcStat(*text, uint64_t(hz)) : std::nullopt;
 }
 
 bool readNet(std::vector<InstanceCount>& received, std::vector<InstanceCount>& sent) {
-    const auto text = lnx::readText("/proc/net/dev");
+    thread_local lnx::KeptFile file("/proc/net/dev");
+    const auto text = file.read();
     if (!text) return false;
     for (const lnx::InterfaceBytes& i : lnx::parseNetDev(*text)) {
         const bool device = lnx::exists("/sys/class/net/" + i.name + "/device");
@@ -97,7 +100,8 @@ bool readNet(std::vector<InstanceCount>& received, std::vector<InstanceCount>& s
 }
 
 std::optional<lnx::DiskBytes> readDisks() {
-    const auto text = lnx::readText("/proc/diskstats");
+    thread_local lnx::KeptFile file("/proc/diskstats");
+    const auto text = file.read();
     if (!text) return std::nullopt;
     return lnx::parseDiskstats(*text, lnx::folderEntries("/sys/block"));
 }

@@ -2,6 +2,7 @@
 // no streams, no locale.
 #include "platform/linux/proc_files.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <dirent.h>
@@ -27,6 +28,34 @@ std::optional<std::string> readText(const std::string& path) {
     }
     close(fd);
     return text;
+}
+
+KeptFile::~KeptFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool KeptFile::readAll() {
+    text_.clear();
+    for (;;) {
+        if (text_.capacity() - text_.size() < 4096) text_.reserve(text_.capacity() * 2 + 4096);
+        const size_t at = text_.size();
+        text_.resize(text_.capacity());
+        const ssize_t n = pread(fd_, text_.data() + at, text_.size() - at, off_t(at));
+        text_.resize(at + size_t(std::max<ssize_t>(n, 0)));
+        if (n < 0) return false;
+        if (n == 0) return true;
+    }
+}
+
+std::optional<std::string_view> KeptFile::read() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (fd_ < 0) fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return std::nullopt;
+        if (readAll()) return std::string_view(text_);
+        close(fd_);
+        fd_ = -1;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> readLine(const std::string& path) {

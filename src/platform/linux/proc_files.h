@@ -13,6 +13,30 @@ namespace plat::lnx {
 // The whole content of a file; nullopt when it cannot be opened or read.
 // Works for /proc files, which report a size of 0.
 std::optional<std::string> readText(const std::string& path);
+// A /proc or /sys file read again on every tick: opened once and read
+// from its start each time, which makes the kernel write it anew, so the
+// name is not looked up again each second. Its text lives in a buffer of
+// its own, valid until the next read. A file that cannot be opened is
+// tried again on the next read; one that fails to read is closed and
+// opened again once.
+class KeptFile {
+public:
+    explicit KeptFile(std::string path) : path_(std::move(path)) {}
+    ~KeptFile();
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    // The whole content now; nullopt when it cannot be opened or read.
+    std::optional<std::string_view> read();
+
+private:
+    bool readAll();
+
+    std::string path_;
+    int fd_ = -1;
+    std::string text_;
+};
+
 // The first line of a file, without its line end; nullopt as readText.
 std::optional<std::string> readLine(const std::string& path);
 // The entry names of a folder, without "." and ".."; empty when unreadable.

@@ -61,14 +61,17 @@ std::optional<MemoryStatus> parseMeminfo(std::string_view text) {
 namespace plat {
 
 std::optional<ProcessorTimes> processorTimes() {
-    const std::optional<std::string> text = lnx::readText("/proc/stat");
+    // Read every tick: kept open (one per thread that reads it).
+    thread_local lnx::KeptFile file("/proc/stat");
+    const auto text = file.read();
     if (!text) return std::nullopt;
     const long hz = sysconf(_SC_CLK_TCK);
     return lnx::parseProcStat(*text, hz > 0 ? uint64_t(hz) : 0);
 }
 
 std::optional<MemoryStatus> memoryStatus() {
-    const std::optional<std::string> text = lnx::readText("/proc/meminfo");
+    thread_local lnx::KeptFile file("/proc/meminfo");
+    const auto text = file.read();
     if (!text) return std::nullopt;
     return lnx::parseMeminfo(*text);
 }
