@@ -181,6 +181,30 @@ TEST(Coverage, RowShaderMatchesThePixelShader) {
     EXPECT_EQ(byRow.Img->Pix, byPixel.Img->Pix);
 }
 
+// Runs of equal columns, transparent gaps, columns past either end of the
+// table, anti-aliased edges and solid insides: all as the pixel shader.
+TEST(Coverage, ColumnShaderMatchesThePixelShader) {
+    std::vector<Color> cols(22);
+    for (size_t i = 0; i < cols.size(); ++i)
+        cols[i] = i % 7 == 6 ? Color{} : Color{uint8_t(40 * (i / 7)), 200, uint8_t(9 * i), uint8_t(i < 7 ? 255 : 150)};
+    const int x0 = 3;
+    auto column = [&](int x, int) {
+        const int i = x - x0;
+        return i >= 0 && i < int(cols.size()) ? cols[size_t(i)] : Color{};
+    };
+    Canvas byPixel = NewCanvas(nullptr, 30, 20, 1), byColumn = NewCanvas(nullptr, 30, 20, 1);
+    for (Canvas* c : {&byPixel, &byColumn})
+        for (size_t i = 0; i < c->Img->Pix.size(); ++i) c->Img->Pix[i] = uint8_t(i % 4 == 3 ? 200 : i % 97);
+    Polys ps;
+    std::vector<P> tri = {{-2.3, 0.4}, {31.7, 5.2}, {9.1, 19.6}};
+    std::copy(tri.begin(), tri.end(), ps.add(3).begin());
+    std::vector<P> sq = square(0, 14, 29.5);  // solid rows, cut by the image
+    std::copy(sq.begin(), sq.end(), ps.add(4).begin());
+    fillPx(byPixel, ps, column);
+    fillPxColumns(byColumn, ps, cols, x0);
+    EXPECT_EQ(byColumn.Img->Pix, byPixel.Img->Pix);
+}
+
 TEST(CoverageRaster, RowsLeftUnreadDoNotLeakIntoTheNextFill) {
     CoverageRaster r;
     r.reset(0, 0, 8, 8);

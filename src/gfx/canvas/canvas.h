@@ -168,6 +168,11 @@ concept RowShader = std::is_invocable_r_v<Color, F&, int>;
 template <RowShader Sh>
 void fillPxRows(Canvas& c, const Polys& polys, Sh&& rowColour);
 
+// fillPx with a colour per device column: column x0 + i takes cols[i], and
+// columns outside the table stay clear. Each run of columns of one colour
+// is blended like a plain colour (bars side by side, one pass for all).
+void fillPxColumns(Canvas& c, const Polys& polys, std::span<const Color> cols, int x0);
+
 // Blends every span of a coverage row in one colour.
 void blendRow(Image& img, const CoverageRow& row, Color col);
 

@@ -212,6 +212,32 @@ void blendRow(Image& img, const CoverageRow& row, Color col) {
     }
 }
 
+void fillPxColumns(Canvas& c, const Polys& polys, std::span<const Color> cols, int x0) {
+    CoverageRaster* r = canvas_detail::rasterize(*c.Img, polys);
+    if (!r) return;
+    const int64_t first = x0, last = first + int64_t(cols.size());
+    auto colourAt = [&](int x) { return x >= first && x < last ? cols[size_t(x - first)] : Color{}; };
+    CoverageRow row;
+    while (r->next(row)) {
+        uint8_t* line = c.Img->at(0, row.Y);
+        for (const CoverageSpan& s : row.Spans) {
+            const int end = s.X + s.N;
+            for (int x = s.X; x < end;) {
+                const Color col = colourAt(x);
+                int to = x + 1;
+                while (to < end && colourAt(to) == col) ++to;
+                if (col.A == 0) {
+                    x = to;
+                    continue;
+                }
+                if (s.Mask) blendCoverage(line + 4 * size_t(x), s.Mask + (x - s.X), to - x, col);
+                else blendRun(line + 4 * size_t(x), to - x, col, unsigned(s.Cov) * col.A / 255);
+                x = to;
+            }
+        }
+    }
+}
+
 void fillPx(Canvas& c, const Polys& polys, Color col) {
     if (col.A == 0) return;
     CoverageRaster* r = canvas_detail::rasterize(*c.Img, polys);

@@ -27,15 +27,6 @@ double barValue(std::span<const double> hist, size_t j) {
 // its columns, transparent in the gaps. With it all bars of a band fill in
 // one coverage pass instead of one pass per bar. Bars are at least a pixel
 // apart from scale 0.84 up, so no pixel takes coverage from two bars.
-struct ColumnShade {
-    const Color* cols;
-    int x0, n;
-    Color operator()(int x, int) const {
-        const int i = x - x0;
-        return i >= 0 && i < n ? cols[i] : Color{};
-    }
-};
-
 std::vector<Color>& columnScratch() {
     thread_local std::vector<Color> cols;
     return cols;
@@ -81,7 +72,7 @@ void visBars(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
                 b.roundRect(left, inverted ? top : bottom - h, a, h, radius);
             }
         }
-        b.fill(ColumnShade{cols.data(), int(firstCol), int(cols.size())});
+        b.fillColumns(cols, int(firstCol));
         if (hud) c.HLine(lerpA(th.A, 0.5), band.X, band.X + band.W, inverted ? top - 1.5 : bottom + 1.5);
         bandScaleTag(c, th, s, band, inverted);
     }

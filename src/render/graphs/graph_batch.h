@@ -38,6 +38,11 @@ public:
         fillPx(c_, ps_, shader);
         ps_.clear();
     }
+    // A colour per device column from x0 on (fillPxColumns).
+    void fillColumns(std::span<const Color> cols, int x0) {
+        fillPxColumns(c_, ps_, cols, x0);
+        ps_.clear();
+    }
     // A colour per device row, blended run by run.
     template <RowShader Sh>
     void fillRows(Sh&& rowColour) {
