@@ -90,7 +90,7 @@ TEST(MapLayer, HoldsThirteenLayersAndEmptiesForTheFourteenth) {
     int fresh = 0;
     auto add = [&] {
         ++fresh;
-        return mapLayer(g.c, g.th, {0, 0, 100 + fresh, (100 + fresh) / kMapAspect});
+        return mapLayer(g.c, g.th, {0, 0, 100.0 + fresh, (100.0 + fresh) / kMapAspect});
     };
     // Whatever earlier tests left: add layers until the cache empties.
     size_t before = mapLayerCacheSize();
