@@ -20,7 +20,6 @@
 // value and a wildcard rate counter lists no instance; before any
 // collection nothing can be read. The GPU figures are levels, readable from
 // the first collection on.
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -29,7 +28,6 @@
 
 #include "platform/linux/counter_sources.h"
 #include "platform/linux/proc_files.h"
-#include "platform/linux/processor_memory.h"
 
 namespace plat {
 
@@ -79,13 +77,6 @@ struct Snapshot {
 };
 
 // The tables read every tick stay open (one per thread that reads them).
-std::optional<ProcessorTimes> readCpu() {
-    thread_local lnx::KeptFile file("/proc/stat");
-    const auto text = file.read();
-    const long hz = sysconf(_SC_CLK_TCK);
-    return text && hz > 0 ? lnx::parseProcStat(*text, uint64_t(hz)) : std::nullopt;
-}
-
 bool readNet(std::vector<InstanceCount>& received, std::vector<InstanceCount>& sent) {
     thread_local lnx::KeptFile file("/proc/net/dev");
     const auto text = file.read();
@@ -129,7 +120,7 @@ struct Query {
 // Whether the counter's source can be read now.
 bool sourceExists(Kind k) {
     switch (k) {
-    case Kind::Cpu: return readCpu().has_value();
+    case Kind::Cpu: return processorTimes().has_value();
     case Kind::Received:
     case Kind::Sent: return lnx::exists("/proc/net/dev");
     case Kind::DiskRead:
@@ -171,7 +162,7 @@ bool collect(CounterQuery q) {
     auto* query = reinterpret_cast<Query*>(q);
     Snapshot s;
     s.at = std::chrono::steady_clock::now();
-    if (query->uses(Kind::Cpu)) s.cpu = readCpu();
+    if (query->uses(Kind::Cpu)) s.cpu = processorTimes();
     if (query->uses(Kind::Received) || query->uses(Kind::Sent)) readNet(s.received, s.sent);
     if (query->uses(Kind::DiskRead) || query->uses(Kind::DiskWrite)) s.disk = readDisks();
     if (query->uses(Kind::GpuEngine)) s.gpuBusy = cardReadings("gpu_busy_percent", lnx::gpuEngineInstance);
