@@ -101,6 +101,32 @@ TEST(LinuxDiskstats, WholeDisksOnlyEachCountedOnce) {
     EXPECT_EQ(none->read, 0u);
 }
 
+TEST(LinuxSysAnswers, WorkedOutAgainOnlyWhenTheTablesNamesChange) {
+    EXPECT_EQ(diskstatsNames("   8 0 sda 1 2 3\n 8 1 sda1\n\n 7\n"), (std::vector<std::string_view>{"sda", "sda1"}));
+
+    PerNameSet<int> kept;
+    int works = 0;
+    const auto work = [&] { return ++works; };
+    struct Case {
+        std::vector<std::string> names;
+        int answer;  // which work's answer comes back
+    };
+    const Case cases[] = {
+        {{}, 1},                      // the first call always works it out, even for no names
+        {{}, 1},
+        {{"eth0", "lo"}, 2},          // a device came
+        {{"eth0", "lo"}, 2},
+        {{"lo", "eth0"}, 3},          // the same names in another order: answers are per position
+        {{"lo"}, 4},                  // one went
+        {{"lo", "eth0", "wlan0"}, 5},
+        {{"lo", "eth0", "wlan0"}, 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> views(c.names.begin(), c.names.end());
+        EXPECT_EQ(kept.get(views, work), c.answer) << c.names.size() << " names";
+    }
+}
+
 TEST(LinuxGpuInstances, EnginesBelongToTheAdapterWhoseMemoryIsListed) {
     EXPECT_EQ(engineKey(gpuEngineInstance(1)), "luid_0x00000000_0x00000001_phys_0_eng_0");
     const instanceList engines = {{gpuEngineInstance(0), 90}, {gpuEngineInstance(1), 20}, {gpuEngineInstance(16), 70}};

@@ -56,6 +56,15 @@ std::optional<DiskBytes> parseDiskstats(std::string_view text, std::span<const s
     return total;
 }
 
+std::vector<std::string_view> diskstatsNames(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::string_view line : lines(text)) {
+        const auto f = fields(line);
+        if (f.size() >= 3) out.push_back(f[2]);
+    }
+    return out;
+}
+
 std::string gpuAdapterInstance(unsigned card) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "luid_0x00000000_0x%08X_phys_0", card);

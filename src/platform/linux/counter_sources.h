@@ -4,6 +4,7 @@
 // can be checked on a few lines of text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,6 +48,35 @@ struct DiskBytes {
     uint64_t read = 0, written = 0;
 };
 std::optional<DiskBytes> parseDiskstats(std::string_view text, std::span<const std::string> wholeDisks);
+// The device names of /proc/diskstats, in its order.
+std::vector<std::string_view> diskstatsNames(std::string_view text);
+
+// What /sys says about the names a /proc table lists (which interfaces
+// have a device behind them, which block devices are whole disks), worked
+// out again only when the table lists other names. Devices come and go
+// with their names, and asking /sys every second costs a path lookup per
+// name.
+template <class T>
+class PerNameSet {
+public:
+    // `names`: the table's names now, strings or views; `work` makes the
+    // answer for them.
+    template <class Names, class Work>
+    const T& get(const Names& names, Work&& work) {
+        if (!known_ || !std::ranges::equal(names, names_)) {
+            names_.clear();
+            for (const auto& n : names) names_.emplace_back(n);
+            answer_ = work();
+            known_ = true;
+        }
+        return answer_;
+    }
+
+private:
+    std::vector<std::string> names_;
+    T answer_{};
+    bool known_ = false;
+};
 
 // The GPU instance names of DRM card `card`, in the form the sampler's
 // engine rule reads: the adapter ("luid_..._phys_0") and its one engine

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <ranges>
 #include <vector>
 
 #include "platform/linux/counter_sources.h"
@@ -76,25 +77,34 @@ struct Snapshot {
     std::vector<InstanceCount> gpuBusy, gpuVram;
 };
 
-// The tables read every tick stay open (one per thread that reads them).
+// The tables read every tick stay open (one per thread that reads them),
+// and what /sys adds to them is asked again only when their names change.
 bool readNet(std::vector<InstanceCount>& received, std::vector<InstanceCount>& sent) {
     thread_local lnx::KeptFile file("/proc/net/dev");
+    thread_local lnx::PerNameSet<std::vector<std::string>> instances;
     const auto text = file.read();
     if (!text) return false;
-    for (const lnx::InterfaceBytes& i : lnx::parseNetDev(*text)) {
-        const bool device = lnx::exists("/sys/class/net/" + i.name + "/device");
-        std::string name = lnx::interfaceInstance(i.name, device);
-        received.push_back({name, i.received});
-        sent.push_back({std::move(name), i.sent});
+    const std::vector<lnx::InterfaceBytes> all = lnx::parseNetDev(*text);
+    const auto names = all | std::views::transform(&lnx::InterfaceBytes::name);
+    const std::vector<std::string>& instance = instances.get(names, [&] {
+        std::vector<std::string> out;
+        for (const std::string& n : names) out.push_back(lnx::interfaceInstance(n, lnx::exists("/sys/class/net/" + n + "/device")));
+        return out;
+    });
+    for (size_t i = 0; i < all.size(); ++i) {
+        received.push_back({instance[i], all[i].received});
+        sent.push_back({instance[i], all[i].sent});
     }
     return true;
 }
 
 std::optional<lnx::DiskBytes> readDisks() {
     thread_local lnx::KeptFile file("/proc/diskstats");
+    thread_local lnx::PerNameSet<std::vector<std::string>> wholeDisks;
     const auto text = file.read();
     if (!text) return std::nullopt;
-    return lnx::parseDiskstats(*text, lnx::folderEntries("/sys/block"));
+    return lnx::parseDiskstats(
+        *text, wholeDisks.get(lnx::diskstatsNames(*text), [] { return lnx::folderEntries("/sys/block"); }));
 }
 
 struct Query;
