@@ -4,7 +4,10 @@
 # readings with their graphs, one update a second), for 60 seconds; prints
 # each process's CPU time and resident memory, and keeps a screenshot:
 #   bench/linux_vs_conky.sh [NATIVE_BUILD_DIR] [SECONDS]
-# Both start before the clock; the measured minute is steady state.
+# Pelmar runs twice: in its default look (glow and drop shadow under every
+# piece) and in the plain one ("minimal", no shadow), whose flat text and
+# lines are what conky draws. All start before the clock; the measured
+# minute is steady state.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,28 +48,50 @@ Drive / \${fs_used /} / \${fs_size /}
 ]]
 CONF
 
-mkdir -p "$work/config/Pelmar" "$work/cache" "$work/run"
-chmod 700 "$work/run"
-cat >"$work/config/Pelmar/config.json" <<'JSON'
+# One home per Pelmar, each with its own configuration and instance socket.
+for look in default plain; do
+  mkdir -p "$work/$look/config/Pelmar" "$work/$look/cache" "$work/$look/run"
+  chmod 700 "$work/$look/run"
+done
+cat >"$work/default/config/Pelmar/config.json" <<'JSON'
 {"pieces": [{"id": 1, "source": "clock"}, {"id": 2, "source": "cpu"}, {"id": 3, "source": "ram"},
             {"id": 4, "source": "net"}, {"id": 5, "source": "disk"}], "next_id": 6}
+JSON
+# The plain look stands in a column of its own in the middle of the screen.
+cat >"$work/plain/config/Pelmar/config.json" <<'JSON'
+{"style": "minimal", "shadow": 0,
+ "pieces": [{"id": 1, "source": "clock", "x": 800, "y": 40, "placed": true},
+            {"id": 2, "source": "cpu", "x": 800, "y": 200, "placed": true},
+            {"id": 3, "source": "ram", "x": 800, "y": 360, "placed": true},
+            {"id": 4, "source": "net", "x": 800, "y": 520, "placed": true},
+            {"id": 5, "source": "disk", "x": 800, "y": 680, "placed": true}], "next_id": 6}
 JSON
 
 xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
   . "$1/tests/lib/xwindows.sh"
   prog=$2 work=$3 seconds=$4 shot=$5
-  HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run "$prog" >/dev/null 2>&1 &
+  start_pelmar() {
+    local home=$work/$1
+    HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run \
+      "$prog" >/dev/null 2>&1 &
+  }
+  start_pelmar default
   pelmar=$!
+  start_pelmar plain
+  plain=$!
   conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
   conky=$!
-  sleep 5  # both started and drawn a few times
-  p0=$(cpu_ticks $pelmar) k0=$(cpu_ticks $conky)
+  sleep 5  # all started and drawn a few times
+  p0=$(cpu_ticks $pelmar) q0=$(cpu_ticks $plain) k0=$(cpu_ticks $conky)
   sleep "$seconds"
-  p1=$(cpu_ticks $pelmar) k1=$(cpu_ticks $conky)
+  p1=$(cpu_ticks $pelmar) q1=$(cpu_ticks $plain) k1=$(cpu_ticks $conky)
   import -silent -window root "$shot" 2>/dev/null || true
-  printf "%-8s CPU %6s %% of one core over %s s, resident memory %6s MB\n" \
+  printf "%-15s CPU %6s %% of one core over %s s, resident memory %6s MB\n" \
     pelmar "$(cpu_percent $((p1 - p0)) "$seconds")" "$seconds" "$(rss_mb $pelmar)" \
+    "pelmar (plain)" "$(cpu_percent $((q1 - q0)) "$seconds")" "$seconds" "$(rss_mb $plain)" \
     conky "$(cpu_percent $((k1 - k0)) "$seconds")" "$seconds" "$(rss_mb $conky)"
-  kill $pelmar $conky 2>/dev/null || true
+  awk -v p=$((p1 - p0)) -v q=$((q1 - q0)) -v k=$((k1 - k0)) \
+    "BEGIN { if (k > 0) printf \"CPU time against conky: %.2f in the default look, %.2f in the plain one\\n\", p / k, q / k }"
+  kill $pelmar $plain $conky 2>/dev/null || true
   wait 2>/dev/null || true' bash "$root" "$prog" "$work" "$seconds" "$root/build/linux-vs-conky.png"
 echo "linux vs conky: screenshot $root/build/linux-vs-conky.png"
