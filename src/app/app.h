@@ -128,6 +128,8 @@ struct app {
 
     bool trayShown = false;
     plat::Icon trayIcon = 0;
+    // The tip the shell holds; a tick whose tip reads the same sends none.
+    std::string trayTip;
     uint32_t msgShowSettings = 0;    // "PelmarShowSettings", 0 when it could not be registered
     uint32_t msgTaskbarCreated = 0;  // "TaskbarCreated", likewise
 

@@ -18,7 +18,8 @@ void addTray(app& a) {
     if (a.trayIcon == 0) a.trayIcon = makeIcon(a);
     // A shell that is not running yet refuses; "TaskbarCreated" adds the
     // icon once it is.
-    plat::trayAdd(a.main, a.trayIcon, "Pelmar");
+    constexpr std::string_view kFirstTip = "Pelmar";
+    a.trayTip = plat::trayAdd(a.main, a.trayIcon, kFirstTip) ? kFirstTip : "";
 }
 
 void removeTray(app& a) {
@@ -40,5 +41,9 @@ void refreshTrayIcon(app& a) {
 
 void updateTrayTip(app& a) {
     if (!a.trayShown) return;
-    plat::traySetTip(a.main, Utf8FromUtf16(TrayTip(a.cfg, a.last, a.d.Flagged)));
+    std::string tip = Utf8FromUtf16(TrayTip(a.cfg, a.last, a.d.Flagged));
+    // Each tip sent costs the shell a round trip; the same text again
+    // would change nothing on screen.
+    if (tip == a.trayTip) return;
+    a.trayTip = plat::traySetTip(a.main, tip) ? std::move(tip) : std::string();
 }

@@ -68,6 +68,54 @@ TEST_F(AppTest, TipCarriesTheReadingsAfterEachTick) {
     EXPECT_TRUE(tip().starts_with("Pelmar\nCPU 55% ")) << tip();
 }
 
+TEST_F(AppTest, TipIsSentOnlyWhenItsTextChanges) {
+    const auto tipsSent = [] {
+        const std::vector<std::string> calls = fk::calls();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("traySetTip "); });
+    };
+    start();
+    struct Step {
+        const char* what;
+        double cpu;
+        bool shellRestarts;
+        long sent;
+    } steps[] = {
+        {"the first readings", 12, false, 1},
+        {"the same readings again", 12, false, 0},
+        {"a new processor load", 40, false, 1},
+        {"the same tip after the shell restarted, which showed the program name", 40, true, 1},
+        {"and then the same again", 40, false, 0},
+    };
+    for (const Step& s : steps) {
+        if (s.shellRestarts) {
+            fk::ui().tray = {};
+            plat::Event e;
+            e.type = plat::EventType::Registered;
+            e.message = a->msgTaskbarCreated;
+            fk::send(e);
+            ASSERT_EQ(tip(), "Pelmar");
+        }
+        scriptReading({.cpu = s.cpu});
+        advance(std::chrono::seconds(1));
+        fk::clearCalls();
+        fireTick();
+        EXPECT_EQ(tipsSent(), s.sent) << s.what;
+        EXPECT_TRUE(tip().starts_with("Pelmar\nCPU ")) << s.what << ": " << tip();
+    }
+
+    // A tip the shell refused is sent again on the next tick.
+    fk::ui().shellRefusesTray = true;
+    scriptReading({.cpu = 70});
+    advance(std::chrono::seconds(1));
+    fireTick();
+    fk::ui().shellRefusesTray = false;
+    fk::clearCalls();
+    advance(std::chrono::seconds(1));
+    fireTick();
+    EXPECT_EQ(tipsSent(), 1);
+    EXPECT_TRUE(tip().starts_with("Pelmar\nCPU 70% ")) << tip();
+}
+
 TEST_F(AppTest, TipWithoutReadingsShowsDashes) {
     fk::resetSystem();
     fk::sys().roaming = dir / "roaming";
