@@ -7,6 +7,7 @@
 #include "gfx/color/color_ops.h"
 #include "gfx/text/text.h"
 #include "render/dials/dials.h"
+#include "render/graphs/graph_batch.h"
 #include "render/piece/faces.h"
 #include "render/piece/painters.h"
 #include "render/time/time_faces.h"
@@ -36,11 +37,18 @@ void secondsLED(Canvas& c, const PTheme& th, int second, Rect g) {
     const double b = g.Y + g.H;
     const double slant = isStyle(th, "hud") ? 2 : 0;
     const Color dim = lerpA(th.A, 0.14);
-    for (int i = 0; i < 60; ++i) {
-        const double x = g.X + i * (1.6 + s);
-        const double h = std::min(g.H, 10.0) + (i % 5 == 0 ? 3 : 0);
-        const std::array<P, 4> seg = {P{x, b}, P{x + s, b}, P{x + s + slant, b - h}, P{x + slant, b - h}};
-        c.Poly(seg, i <= second ? th.A : dim);
+    // The lit segments in one fill and the others in another: the gaps keep
+    // them apart, and two fills cost less than sixty.
+    for (const bool lit : {true, false}) {
+        ShapeBatch segs(c);
+        for (int i = 0; i < 60; ++i) {
+            if ((i <= second) != lit) continue;
+            const double x = g.X + i * (1.6 + s);
+            const double h = std::min(g.H, 10.0) + (i % 5 == 0 ? 3 : 0);
+            const std::array<P, 4> seg = {P{x, b}, P{x + s, b}, P{x + s + slant, b - h}, P{x + slant, b - h}};
+            segs.poly(seg);
+        }
+        segs.fill(lit ? th.A : dim);
     }
 }
 
