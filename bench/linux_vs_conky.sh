@@ -82,14 +82,17 @@ xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
   conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
   conky=$!
   sleep 5  # all started and drawn a few times
-  p0=$(cpu_ticks $pelmar) q0=$(cpu_ticks $plain) k0=$(cpu_ticks $conky)
+  p0=$(cpu_ns $pelmar) q0=$(cpu_ns $plain) k0=$(cpu_ns $conky)
   sleep "$seconds"
-  p1=$(cpu_ticks $pelmar) q1=$(cpu_ticks $plain) k1=$(cpu_ticks $conky)
+  p1=$(cpu_ns $pelmar) q1=$(cpu_ns $plain) k1=$(cpu_ns $conky)
   import -silent -window root "$shot" 2>/dev/null || true
-  printf "%-15s CPU %6s %% of one core over %s s, resident memory %6s MB\n" \
-    pelmar "$(cpu_percent $((p1 - p0)) "$seconds")" "$seconds" "$(rss_mb $pelmar)" \
-    "pelmar (plain)" "$(cpu_percent $((q1 - q0)) "$seconds")" "$seconds" "$(rss_mb $plain)" \
-    conky "$(cpu_percent $((k1 - k0)) "$seconds")" "$seconds" "$(rss_mb $conky)"
+  report() {
+    awk -v n="$1" -v d="$2" -v s="$seconds" -v m="$3" \
+      "BEGIN { printf \"%-15s CPU %7.3f %% of one core over %s s, resident memory %6s MB\\n\", n, d / 1e9 / s * 100, s, m }"
+  }
+  report pelmar $((p1 - p0)) "$(rss_mb $pelmar)"
+  report "pelmar (plain)" $((q1 - q0)) "$(rss_mb $plain)"
+  report conky $((k1 - k0)) "$(rss_mb $conky)"
   awk -v p=$((p1 - p0)) -v q=$((q1 - q0)) -v k=$((k1 - k0)) \
     "BEGIN { if (k > 0) printf \"CPU time against conky: %.2f in the default look, %.2f in the plain one\\n\", p / k, q / k }"
   kill $pelmar $plain $conky 2>/dev/null || true

@@ -123,6 +123,10 @@ open_menu() {  # source
 
 # CPU time of a process in clock ticks: user plus system.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# CPU time of a process's living threads in nanoseconds, from the
+# scheduler's own account: clock ticks are too coarse for a program that
+# uses a tenth of a second a minute.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
 # CPU per cent of one core for `ticks` used over `seconds`.
 cpu_percent() { awk -v d="$1" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.2f", d / hz / s * 100 }'; }
 # Resident memory in MB.

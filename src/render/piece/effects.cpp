@@ -427,6 +427,50 @@ void composeOverEffects(Image& target, Image& layer, double shadowRadius, double
     }
 }
 
+int effectsReach(double shadowRadius, double glowRadius) {
+    // A box radius of k cells, as boxRadius gives it before the grid's
+    // size caps it (a cap only shortens the reach).
+    const auto cells = [](double radius) { return std::max(1, int(std::round(radius / 2))); };
+    // The glow blurs twice and each pixel blends two neighbouring cells;
+    // the shadow blurs once and takes its one cell. A cell is two pixels,
+    // and a pixel may sit at either end of its cell.
+    const int glow = 2 * (2 * cells(glowRadius) + 1) + 2;
+    const int shadow = 2 * (cells(shadowRadius) + 1) + 2;
+    return std::max(glow, shadow);
+}
+
+void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
+                          double shadowStrength, double glowRadius, double glowStrength, const Image& base) {
+    if (!fits(target, layer) || !fits(target, base)) return;
+    const int reach = effectsReach(shadowRadius, glowRadius);
+    const auto clampX = [&](int x) { return std::clamp(x, 0, target.W); };
+    const auto clampY = [&](int y) { return std::clamp(y, 0, target.H); };
+    // What may change, and the layer that decides it: as far again around
+    // it, on whole cells so that the window's cells are the image's.
+    const PixelBox out{clampX(changed.x0 - reach), clampY(changed.y0 - reach), clampX(changed.x1 + reach),
+                       clampY(changed.y1 + reach)};
+    if (out.x0 >= out.x1 || out.y0 >= out.y1) return;
+    const PixelBox in{clampX(out.x0 - reach) & ~1, clampY(out.y0 - reach) & ~1, clampX((out.x1 + reach + 1) & ~1),
+                      clampY((out.y1 + reach + 1) & ~1)};
+    thread_local Image window, windowBase, windowLayer;
+    const auto cut = [&](Image& to, const Image& from) {
+        to.W = in.x1 - in.x0;
+        to.H = in.y1 - in.y0;
+        to.Pix.resize(size_t(to.W) * size_t(to.H) * 4);
+        const size_t rowBytes = size_t(to.W) * 4;
+        for (int y = 0; y < to.H; ++y) std::memcpy(to.at(0, y), from.at(in.x0, in.y0 + y), rowBytes);
+    };
+    cut(windowBase, base);
+    cut(windowLayer, layer);
+    window.W = windowBase.W;
+    window.H = windowBase.H;
+    window.Pix.resize(windowBase.Pix.size());
+    composeOverEffects(window, windowLayer, shadowRadius, shadowStrength, glowRadius, glowStrength, &windowBase);
+    const size_t rowBytes = size_t(out.x1 - out.x0) * 4;
+    for (int y = out.y0; y < out.y1; ++y)
+        std::memcpy(target.at(out.x0, y), window.at(out.x0 - in.x0, y - in.y0), rowBytes);
+}
+
 void scanlines(Canvas& c, double factor) {
     Image& img = *c.Img;
     const int step = int(std::max(2.0, std::round(3 * c.S / 1.25)));

@@ -25,6 +25,25 @@ void shadowUnder(Image& target, const Image& layer, double radius, double offset
 void composeOverEffects(Image& target, Image& layer, double shadowRadius, double shadowStrength, double glowRadius,
                         double glowStrength, const Image* base = nullptr);
 
+// A rectangle of pixels, [x0, x1) × [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// How far, in pixels, a change in the layer can change what
+// composeOverEffects makes with these radii.
+int effectsReach(double shadowRadius, double glowRadius);
+
+// Brings `target`, composed by composeOverEffects from an earlier layer,
+// up to date with `layer` where they differ only inside `changed`: the
+// pixels within effectsReach of it are composed again from `base` (the
+// target's size) and the layer around them, and the rest is left as it
+// is. The layer is only read. Those pixels match a whole composition but
+// for the rounding of the blurs' running sums, which start elsewhere: a
+// level now and then.
+void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
+                          double shadowStrength, double glowRadius, double glowStrength, const Image& base);
+
 // Darkens every byte of rows 0, step, 2·step … by `factor`, with
 // step = max(2, round(3·S / 1.25)).
 void scanlines(Canvas& c, double factor);

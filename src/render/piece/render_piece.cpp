@@ -3,6 +3,7 @@
 // mode, the overlay.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -128,23 +129,46 @@ RenderOpts withoutStyle(RenderOpts o) {
     return o;
 }
 
-// Whether `kept` holds the same image as `drawn`; when it does not, it
-// becomes a copy. Everything before the first block that differs is equal
-// already, so only the rest is copied.
-bool keepContent(Image& kept, const Image& drawn) {
+// The rows where `drawn` differs from `kept`, gathered into boxes: changed
+// rows fewer than `joinRows` apart share one, which spans the columns that
+// changed in any of them. `kept` becomes a copy of `drawn` on the way.
+// False when their sizes differ: `kept` is then copied whole and the boxes
+// say nothing.
+bool changedBoxes(Image& kept, const Image& drawn, int joinRows, std::vector<PixelBox>& boxes) {
+    boxes.clear();
     if (kept.W != drawn.W || kept.H != drawn.H || kept.Pix.size() != drawn.Pix.size()) {
         kept = drawn;
         return false;
     }
-    constexpr size_t kBlock = 4096;
-    const size_t n = drawn.Pix.size();
-    for (size_t at = 0; at < n; at += kBlock) {
-        if (std::memcmp(kept.Pix.data() + at, drawn.Pix.data() + at, std::min(kBlock, n - at)) != 0) {
-            std::memcpy(kept.Pix.data() + at, drawn.Pix.data() + at, n - at);
-            return false;
+    const size_t rowBytes = size_t(drawn.W) * 4;
+    const auto samePixel = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; };
+    for (int y = 0; y < drawn.H; ++y) {
+        uint8_t* k = kept.at(0, y);
+        const uint8_t* d = drawn.at(0, y);
+        if (std::memcmp(k, d, rowBytes) == 0) continue;
+        int x0 = 0, x1 = drawn.W;
+        while (samePixel(k + size_t(x0) * 4, d + size_t(x0) * 4)) ++x0;
+        while (samePixel(k + size_t(x1 - 1) * 4, d + size_t(x1 - 1) * 4)) --x1;
+        std::memcpy(k, d, rowBytes);
+        if (!boxes.empty() && y - boxes.back().y1 < joinRows) {
+            PixelBox& b = boxes.back();
+            b.x0 = std::min(b.x0, x0);
+            b.x1 = std::max(b.x1, x1);
+            b.y1 = y + 1;
+        } else {
+            boxes.push_back({x0, y, x1, y + 1});
         }
     }
     return true;
+}
+
+// Whether composing the boxes again, each with the effects' reach around
+// it and as far again of layer to read, costs clearly less than composing
+// the whole image.
+bool fewChanged(std::span<const PixelBox> boxes, int reach, const Image& img) {
+    double area = 0;
+    for (const PixelBox& b : boxes) area += double(b.x1 - b.x0 + 4 * reach) * double(b.y1 - b.y0 + 4 * reach);
+    return area < 0.6 * double(img.W) * double(img.H);
 }
 
 }  // namespace
@@ -192,12 +216,28 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.F = &fonts;
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d);
+        const double shadowRadius = 3 * o.scale, glowRadius = st.Glow * o.scale, glow = st.Glow > 0 ? 0.85 : 0;
+        bool composed = false;
         if (memo && !anim) {
-            // The layer is left as drawn; it is cleared whole on its next use.
-            if (keepContent(memo->content, *layer.img) && memo->out.Img && memo->settings.same(p, o))
-                return memo->out;
+            // The layer is left as drawn when it is not composed whole; it
+            // is then cleared whole on its next use.
+            thread_local std::vector<PixelBox> changed;
+            const int reach = effectsReach(shadowRadius, glowRadius);
+            const bool comparable = changedBoxes(memo->content, *layer.img, 2 * reach, changed);
+            const bool kept = comparable && memo->out.Img && memo->settings.same(p, o) &&
+                              memo->out.Img->Pix.size() == c.Img->Pix.size();
+            if (kept && changed.empty()) return memo->out;
+            // The last image stands outside the changed boxes, unless
+            // something was drawn over its composite (the edit overlay,
+            // scanlines) or the panel is not at hand on its own.
+            if (kept && panel && !o.edit && st.ID != "term" && fewChanged(changed, reach, *c.Img)) {
+                std::memcpy(c.Img->Pix.data(), memo->out.Img->Pix.data(), c.Img->Pix.size());
+                for (const PixelBox& box : changed)
+                    composeOverEffectsIn(*c.Img, *layer.img, box, shadowRadius, o.shadow, glowRadius, glow, *panel);
+                composed = true;
+            }
         }
-        composeContentLayer(layer, *c.Img, 3 * o.scale, o.shadow, st.Glow * o.scale, st.Glow > 0 ? 0.85 : 0, panel);
+        if (!composed) composeContentLayer(layer, *c.Img, shadowRadius, o.shadow, glowRadius, glow, panel);
     } else {
         drawParts(c, anim.get(), th, p, r.Visual, lay, d);
     }

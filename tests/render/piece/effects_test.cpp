@@ -324,3 +324,65 @@ TEST(Effects, VariedLayerGivesTheReferencePixelsOnEveryPath) {
         }
     }
 }
+
+// A layer changed inside a box, composed again only around it, against the
+// whole new layer composed afresh: the same but for the blurs' rounding. A
+// reach that stopped short would leave the old glow or shadow beside the
+// box, tens of levels off.
+TEST(Effects, ComposingAroundAChangedBoxMatchesAWholeComposition) {
+    auto varied = [](Image& img, unsigned seed) {
+        for (int y = 0; y < img.H; ++y)
+            for (int x = 0; x < img.W; ++x) {
+                const unsigned v = (unsigned(x) * 73u + unsigned(y) * 151u + seed) * 2654435761u >> 24;
+                const int a = v % 3 == 0 ? int(v) : 0;
+                set(img, x, y, {a * 3 / 4, a / 2, a / 5, a});
+            }
+    };
+    struct Case {
+        const char* what;
+        int W, H;
+        double shadowRadius, glowRadius, glow;
+        PixelBox box;
+        bool cleared;  // the box's content goes rather than turning bright
+    } cases[] = {
+        {"a digit in the middle", 120, 80, 3, 2.6, 0.85, {41, 30, 57, 47}, false},
+        {"a digit that went", 120, 80, 3, 2.6, 0.85, {41, 30, 57, 47}, true},
+        {"a graph row at the bottom edge", 121, 79, 3, 2.6, 0.85, {0, 70, 121, 79}, false},
+        {"a corner, odd coordinates", 97, 61, 4.5, 9, 0.85, {88, 1, 97, 8}, false},
+        {"wide radii", 140, 90, 6, 16, 0.85, {60, 40, 63, 43}, false},
+        {"shadow only", 120, 80, 3, 0, 0, {50, 20, 70, 25}, false},
+        {"one pixel", 64, 48, 3, 2.6, 0.85, {31, 23, 32, 24}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image before(c.W, c.H), panel(c.W, c.H);
+        varied(before, 5);
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) set(panel, x, y, {20, 24, 30, 230});
+        Image after = before;
+        for (int y = c.box.y0; y < c.box.y1; ++y)
+            for (int x = c.box.x0; x < c.box.x1; ++x) set(after, x, y, c.cleared ? Px{0, 0, 0, 0} : Px{250, 120, 40, 255});
+
+        Image shown(c.W, c.H), want(c.W, c.H);
+        Image taken = before;
+        composeOverEffects(shown, taken, c.shadowRadius, 0.4, c.glowRadius, c.glow, &panel);
+        const Image old = shown, drawn = after;
+        composeOverEffectsIn(shown, after, c.box, c.shadowRadius, 0.4, c.glowRadius, c.glow, panel);
+        EXPECT_EQ(after.Pix, drawn.Pix) << "the layer is only read";
+        taken = after;
+        composeOverEffects(want, taken, c.shadowRadius, 0.4, c.glowRadius, c.glow, &panel);
+
+        int worst = 0;
+        for (size_t i = 0; i < want.Pix.size(); ++i) worst = std::max(worst, std::abs(int(shown.Pix[i]) - int(want.Pix[i])));
+        EXPECT_LE(worst, 1) << firstDifference(shown, want);
+        EXPECT_NE(shown.Pix, old.Pix) << "the change shows";
+        // Far from the box nothing was touched.
+        const int reach = effectsReach(c.shadowRadius, c.glowRadius);
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) {
+                if (x >= c.box.x0 - reach && x < c.box.x1 + reach && y >= c.box.y0 - reach && y < c.box.y1 + reach)
+                    continue;
+                ASSERT_EQ(at(shown, x, y), at(old, x, y)) << x << ", " << y;
+            }
+    }
+}
