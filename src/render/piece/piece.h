@@ -62,7 +62,8 @@ struct RenderSettings {
 // piece, with the same settings and fonts, draws exactly the same content,
 // that render's image is handed back as it was: the glow, the shadow and
 // the presentation are not done again for a picture that has not changed.
-// Kept for the composited path only; a map's animation layer is never
+// When the content changed in a few places only, the new image is the last
+// one composed again around them. Kept for the composited path only; a map's animation layer is never
 // memoised.
 struct PieceMemo {
     RenderSettings settings;
@@ -72,6 +73,7 @@ struct PieceMemo {
 
 // With a `memo`, a render whose settings and drawn content equal the
 // memo's returns the memo's output (the same image, untouched); any other
-// render updates the memo.
+// render updates the memo. An image composed around changes matches a whole
+// composition but for a level of the blurs' rounding here and there.
 PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o,
                      PieceMemo* memo = nullptr);
