@@ -88,7 +88,8 @@ bool readNet(std::vector<InstanceCount>& received, std::vector<InstanceCount>& s
     const auto names = all | std::views::transform(&lnx::InterfaceBytes::name);
     const std::vector<std::string>& instance = instances.get(names, [&] {
         std::vector<std::string> out;
-        for (const std::string& n : names) out.push_back(lnx::interfaceInstance(n, lnx::exists("/sys/class/net/" + n + "/device")));
+        for (const std::string& n : names)
+            out.push_back(lnx::interfaceInstance(n, lnx::exists("/sys/class/net/" + n + "/device")));
         return out;
     });
     for (size_t i = 0; i < all.size(); ++i) {

@@ -185,11 +185,17 @@ Cells<1> alphaOf(const Cells<4>& g) {
     return a;
 }
 
-// The box radius for a blur of `radius` pixels at half resolution.
+// The box radius in cells for a blur of `radius` pixels at half
+// resolution, before the grid's size caps it: at least 1.
+double boxCells(double radius) {
+    const double k = std::round(radius / 2);
+    return k >= 2 ? k : 1;
+}
+
 template <int C>
 int boxRadius(double radius, const Cells<C>& g) {
-    double k = std::round(radius / 2);
-    if (!(k >= 2)) return 1;
+    const double k = boxCells(radius);
+    if (k < 2) return 1;
     // Past the grid's size every cell already averages the whole line.
     return int(std::min(k, double(std::max(g.W, g.H))));
 }
@@ -428,9 +434,8 @@ void composeOverEffects(Image& target, Image& layer, double shadowRadius, double
 }
 
 int effectsReach(double shadowRadius, double glowRadius) {
-    // A box radius of k cells, as boxRadius gives it before the grid's
-    // size caps it (a cap only shortens the reach).
-    const auto cells = [](double radius) { return std::max(1, int(std::round(radius / 2))); };
+    // Uncapped box radii: a cap only shortens the reach.
+    const auto cells = [](double radius) { return int(boxCells(radius)); };
     // The glow blurs twice and each pixel blends two neighbouring cells;
     // the shadow blurs once and takes its one cell. A cell is two pixels,
     // and a pixel may sit at either end of its cell.
@@ -452,7 +457,8 @@ void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, d
     if (out.x0 >= out.x1 || out.y0 >= out.y1) return;
     const PixelBox in{clampX(out.x0 - reach) & ~1, clampY(out.y0 - reach) & ~1, clampX((out.x1 + reach + 1) & ~1),
                       clampY((out.y1 + reach + 1) & ~1)};
-    thread_local Image window, windowBase, windowLayer;
+    // The window of the panel is composed on in place.
+    thread_local Image window, windowLayer;
     const auto cut = [&](Image& to, const Image& from) {
         to.W = in.x1 - in.x0;
         to.H = in.y1 - in.y0;
@@ -460,12 +466,9 @@ void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, d
         const size_t rowBytes = size_t(to.W) * 4;
         for (int y = 0; y < to.H; ++y) std::memcpy(to.at(0, y), from.at(in.x0, in.y0 + y), rowBytes);
     };
-    cut(windowBase, base);
+    cut(window, base);
     cut(windowLayer, layer);
-    window.W = windowBase.W;
-    window.H = windowBase.H;
-    window.Pix.resize(windowBase.Pix.size());
-    composeOverEffects(window, windowLayer, shadowRadius, shadowStrength, glowRadius, glowStrength, &windowBase);
+    composeOverEffects(window, windowLayer, shadowRadius, shadowStrength, glowRadius, glowStrength);
     const size_t rowBytes = size_t(out.x1 - out.x0) * 4;
     for (int y = out.y0; y < out.y1; ++y)
         std::memcpy(target.at(out.x0, y), window.at(out.x0 - in.x0, y - in.y0), rowBytes);

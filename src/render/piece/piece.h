@@ -63,8 +63,8 @@ struct RenderSettings {
 // that render's image is handed back as it was: the glow, the shadow and
 // the presentation are not done again for a picture that has not changed.
 // When the content changed in a few places only, the new image is the last
-// one composed again around them. Kept for the composited path only; a map's animation layer is never
-// memoised.
+// one composed again around them. Kept for the composited path only; a
+// map's animation layer is never memoised.
 struct PieceMemo {
     RenderSettings settings;
     Image content;  // the content layer as drawn, before compositing
