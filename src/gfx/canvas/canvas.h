@@ -202,6 +202,8 @@ void dotPx(Image& img, Color col, bool square, double cx, double cy, double r);
 // Composites premultiplied RGBA bytes of the same layout over the image, for
 // as many pixels as both hold.
 void overPremul(Image& dst, std::span<const uint8_t> src);
+// The same over one run of pixels.
+void overPremul(uint8_t* dst, const uint8_t* src, size_t pixels);
 // overPremul that also zeroes the source pixels it lays on: a reused
 // scratch layer is then transparent again for its next use without a
 // clearing pass over all of it.

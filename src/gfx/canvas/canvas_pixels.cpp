@@ -146,6 +146,8 @@ void overPremul(Image& dst, std::span<const uint8_t> src) {
     overPremulPixels<false>(dst.Pix.data(), src.data(), std::min(dst.Pix.size(), src.size()) / 4);
 }
 
+void overPremul(uint8_t* dst, const uint8_t* src, size_t pixels) { overPremulPixels<false>(dst, src, pixels); }
+
 void overPremulTake(Image& dst, std::span<uint8_t> src) {
     overPremulPixels<true>(dst.Pix.data(), src.data(), std::min(dst.Pix.size(), src.size()) / 4);
 }

@@ -59,3 +59,40 @@ TEST(EdTab, HatchOnlyWhenMoreThanThirtyUnitsAreLeft) {
         EXPECT_EQ(drawn > 0, k.hatched) << drawn;
     }
 }
+
+// The tab is laid from a picture kept from its first drawing. Each input it
+// depends on must give a picture of its own, and a tab laid over content
+// must blend with it, not replace it.
+TEST(EdTab, KeptPictureFollowsEveryInput) {
+    struct Case {
+        const char* what;
+        const char* text = "CPU";
+        double x = 10, y = 5, width = 250, scale = 2;
+        int hue = -1;
+    } cases[] = {{"again, as kept"},  {"text", "GPU"}, {"x", "CPU", 10.25}, {"y", "CPU", 10, 5.25},
+                 {"width", "CPU", 10, 5, 120},     {"scale", "CPU", 10, 5, 250, 1.5},
+                 {"accent", "CPU", 10, 5, 250, 2, 140}};
+    auto draw = [](const Case& k) {
+        DialCanvas d("hud", 300, 30, k.scale);
+        if (k.hue >= 0) d.th = MakePTheme(StyleByID("hud"), false, testFonts(), k.hue, 1, 0.55);
+        edTab(d.c, d.th, k.text, k.x, k.y, k.width);
+        return d.bytes();
+    };
+    const std::vector<uint8_t> first = draw(cases[0]);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(draw(k) == first, std::string_view(k.what) == "again, as kept");
+    }
+
+    DialCanvas d("hud", 300, 30, 2);
+    const Color under{0, 0, 255, 255};
+    d.c.RoundRect(under, 0, 0, 300, 30, 0);
+    edTab(d.c, d.th, "CPU", x, y, 250);
+    EXPECT_EQ(d.at(x + 1, y + 1), opaque(d.th.A));
+    EXPECT_EQ(d.at(5, 2), opaque(under));
+    // The underline's accent, 0.55 opaque, over the blue.
+    const Px line = pixel(d.c, int(100 * d.c.S), int(std::lround((y + 18.5) * d.c.S)));
+    EXPECT_EQ(line.A, 255);
+    EXPECT_GT(line.B, 60);
+    EXPECT_LT(line.B, 200);
+}
