@@ -2,9 +2,11 @@
 // the rectangles of its parts.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/data.h"
@@ -67,8 +69,9 @@ struct RenderSettings {
 // map's animation layer is never memoised.
 struct PieceMemo {
     RenderSettings settings;
-    Image content;  // the content layer as drawn, before compositing
-    PieceOut out;   // no image while the memo holds nothing
+    Image content;                   // the content layer as drawn, before compositing
+    std::vector<uint8_t> inkedRows;  // per row of `content`: 1 where it holds anything
+    PieceOut out;                    // no image while the memo holds nothing
 };
 
 // With a `memo`, a render whose settings and drawn content equal the

@@ -74,14 +74,15 @@ void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, st
 // render: a fresh image of a few hundred kilobytes each time costs more in
 // page faults than the clearing itself. The composite that ends each use
 // clears what was drawn (overPremulTake), so a layer left clean needs no
-// clearing; one left dirty, by a render that did not get that far, is
-// cleared whole. There is one layer per piece size, since one layer resized
+// clearing; one left as drawn is cleared in the rows that hold anything,
+// when the render says which, else whole. There is one layer per piece size, since one layer resized
 // from piece to piece would clear each grown part again every tick; the
 // layers of sizes used longest ago go once they add up to more than
 // kMaxLayerBytes.
 struct ContentLayer {
     std::shared_ptr<Image> img = std::make_shared<Image>();
     bool clean = true;
+    std::vector<uint8_t> inkedRows;  // when not clean: per row, 1 where it holds anything; empty for unknown
 };
 
 constexpr size_t kMaxLayerBytes = size_t(16) << 20;
@@ -110,8 +111,17 @@ ContentLayer& takeContentLayer(const Image& like) {
         layers.back().clean = false;
     }
     ContentLayer& layer = layers.back();
-    if (!layer.clean) layer.img->Pix.assign(like.Pix.size(), 0);
+    Image& img = *layer.img;
+    const bool rowsKnown = layer.inkedRows.size() == size_t(img.H) && img.Pix.size() == like.Pix.size();
+    if (!layer.clean && rowsKnown) {
+        const size_t rowBytes = size_t(img.W) * 4;
+        for (int y = 0; y < img.H; ++y)
+            if (layer.inkedRows[y]) std::memset(img.at(0, y), 0, rowBytes);
+    } else if (!layer.clean) {
+        img.Pix.assign(like.Pix.size(), 0);
+    }
     layer.clean = false;
+    layer.inkedRows.clear();
     return layer;
 }
 
@@ -129,27 +139,47 @@ RenderOpts withoutStyle(RenderOpts o) {
     return o;
 }
 
+// Whether any of the bytes is not zero.
+bool anyInk(const uint8_t* p, size_t bytes) {
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        uint64_t w[8];
+        std::memcpy(w, p + i, 64);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
+    }
+    for (; i < bytes; ++i)
+        if (p[i] != 0) return true;
+    return false;
+}
+
 // The rows where `drawn` differs from `kept`, gathered into boxes: changed
 // rows fewer than `joinRows` apart share one, which spans the columns that
-// changed in any of them. `kept` becomes a copy of `drawn` on the way.
-// False when their sizes differ: `kept` is then copied whole and the boxes
-// say nothing.
-bool changedBoxes(Image& kept, const Image& drawn, int joinRows, std::vector<PixelBox>& boxes) {
+// changed in any of them. `kept` becomes a copy of `drawn` on the way, and
+// `inked` says of each of its rows whether it holds anything: most rows of
+// a content layer are empty, and an empty kept row is compared by reading
+// the drawn one alone. False when their sizes differ: `kept` is then
+// copied whole and the boxes say nothing.
+bool changedBoxes(Image& kept, std::vector<uint8_t>& inked, const Image& drawn, int joinRows,
+                  std::vector<PixelBox>& boxes) {
     boxes.clear();
-    if (kept.W != drawn.W || kept.H != drawn.H || kept.Pix.size() != drawn.Pix.size()) {
+    const size_t rowBytes = size_t(drawn.W) * 4;
+    if (kept.W != drawn.W || kept.H != drawn.H || kept.Pix.size() != drawn.Pix.size() ||
+        inked.size() != size_t(drawn.H)) {
         kept = drawn;
+        inked.resize(size_t(drawn.H));
+        for (int y = 0; y < drawn.H; ++y) inked[y] = anyInk(drawn.at(0, y), rowBytes);
         return false;
     }
-    const size_t rowBytes = size_t(drawn.W) * 4;
     const auto samePixel = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; };
     for (int y = 0; y < drawn.H; ++y) {
         uint8_t* k = kept.at(0, y);
         const uint8_t* d = drawn.at(0, y);
-        if (std::memcmp(k, d, rowBytes) == 0) continue;
+        if (inked[y] ? std::memcmp(k, d, rowBytes) == 0 : !anyInk(d, rowBytes)) continue;
         int x0 = 0, x1 = drawn.W;
         while (samePixel(k + size_t(x0) * 4, d + size_t(x0) * 4)) ++x0;
         while (samePixel(k + size_t(x1 - 1) * 4, d + size_t(x1 - 1) * 4)) --x1;
         std::memcpy(k, d, rowBytes);
+        inked[y] = !inked[y] || anyInk(d, rowBytes);
         if (!boxes.empty() && y - boxes.back().y1 < joinRows) {
             PixelBox& b = boxes.back();
             b.x0 = std::min(b.x0, x0);
@@ -223,7 +253,8 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
             // is then cleared whole on its next use.
             thread_local std::vector<PixelBox> changed;
             const int reach = effectsReach(shadowRadius, glowRadius);
-            const bool comparable = changedBoxes(memo->content, *layer.img, 2 * reach, changed);
+            const bool comparable = changedBoxes(memo->content, memo->inkedRows, *layer.img, 2 * reach, changed);
+            layer.inkedRows = memo->inkedRows;
             const bool kept = comparable && memo->out.Img && memo->settings.same(p, o) &&
                               memo->out.Img->Pix.size() == c.Img->Pix.size();
             if (kept && changed.empty()) return memo->out;

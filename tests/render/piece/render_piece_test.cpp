@@ -429,6 +429,25 @@ TEST(RenderPiece, AMemoHandsBackTheLastImageOnlyWhileNothingDrawnChanged) {
     EXPECT_TRUE(sameImage(moved, RenderPiece(p, d, testFonts(), o)));
 }
 
+// Bars that grow into rows the content left empty and shrink out of them
+// again, in two pieces of one size that share the content layer: each memo
+// must see the rows that gained or lost ink, and the layer must be clean of
+// both pieces' last drawings when the next render takes it.
+TEST(RenderPiece, AMemoFollowsInkIntoEmptyRowsAndOutOfThem) {
+    const PieceCfg p = piece("cpu", LVG, "hud", "bars");
+    const RenderOpts o = opts();
+    const std::vector<std::vector<double>> steps = {{5, 5, 5}, {5, 95, 95}, {5, 5, 5}, {95, 5, 95}, {5, 5, 5}};
+    PieceMemo a, b;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        Data d;
+        d.CPU = steps[i];
+        EXPECT_TRUE(sameImage(RenderPiece(p, d, testFonts(), o, &a), RenderPiece(p, d, testFonts(), o)));
+        d.CPU = steps[steps.size() - 1 - i];
+        EXPECT_TRUE(sameImage(RenderPiece(p, d, testFonts(), o, &b), RenderPiece(p, d, testFonts(), o)));
+    }
+}
+
 TEST(RenderPiece, AMemoIsNotUsedWithoutEffectsOrForTheMapsAnimation) {
     RenderOpts plain = opts();
     plain.shadow = 0;
