@@ -75,14 +75,14 @@ void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, st
 // page faults than the clearing itself. The composite that ends each use
 // clears what was drawn (overPremulTake), so a layer left clean needs no
 // clearing; one left as drawn is cleared in the rows that hold anything,
-// when the render says which, else whole. There is one layer per piece size, since one layer resized
-// from piece to piece would clear each grown part again every tick; the
-// layers of sizes used longest ago go once they add up to more than
-// kMaxLayerBytes.
+// when the render says which, else whole. There is one layer per piece
+// size, since one layer resized from piece to piece would clear each grown
+// part again every tick; the layers of sizes used longest ago go once they
+// add up to more than kMaxLayerBytes.
 struct ContentLayer {
     std::shared_ptr<Image> img = std::make_shared<Image>();
     bool clean = true;
-    std::vector<uint8_t> inkedRows;  // when not clean: per row, 1 where it holds anything; empty for unknown
+    std::vector<uint8_t> inkedRows;  // when not clean: 1 for each row that holds anything, or empty
 };
 
 constexpr size_t kMaxLayerBytes = size_t(16) << 20;
@@ -249,8 +249,8 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         const double shadowRadius = 3 * o.scale, glowRadius = st.Glow * o.scale, glow = st.Glow > 0 ? 0.85 : 0;
         bool composed = false;
         if (memo && !anim) {
-            // The layer is left as drawn when it is not composed whole; it
-            // is then cleared whole on its next use.
+            // The layer is left as drawn when it is not composed whole; its
+            // next use clears the rows that the memo found inked.
             thread_local std::vector<PixelBox> changed;
             const int reach = effectsReach(shadowRadius, glowRadius);
             const bool comparable = changedBoxes(memo->content, memo->inkedRows, *layer.img, 2 * reach, changed);
