@@ -139,16 +139,13 @@ RenderOpts withoutStyle(RenderOpts o) {
     return o;
 }
 
-// Whether any of the bytes is not zero.
+// Whether any of the bytes is not zero: compared against a block of zeros,
+// which stays in the nearest cache, by the library's memcmp, which is
+// faster than any loop of ours.
 bool anyInk(const uint8_t* p, size_t bytes) {
-    size_t i = 0;
-    for (; i + 64 <= bytes; i += 64) {
-        uint64_t w[8];
-        std::memcpy(w, p + i, 64);
-        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
-    }
-    for (; i < bytes; ++i)
-        if (p[i] != 0) return true;
+    static constexpr uint8_t zeros[4096] = {};
+    for (size_t i = 0; i < bytes; i += sizeof zeros)
+        if (std::memcmp(p + i, zeros, std::min(sizeof zeros, bytes - i)) != 0) return true;
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gfx/canvas/patch_cache.h"
 #include "gfx/color/color_ops.h"
 #include "gfx/text/text.h"
 #include "render/dials/dials.h"
@@ -37,19 +38,26 @@ void secondsLED(Canvas& c, const PTheme& th, int second, Rect g) {
     const double b = g.Y + g.H;
     const double slant = isStyle(th, "hud") ? 2 : 0;
     const Color dim = lerpA(th.A, 0.14);
-    // The lit segments in one fill and the others in another: the gaps keep
-    // them apart, and two fills cost less than sixty.
-    for (const bool lit : {true, false}) {
-        ShapeBatch segs(c);
-        for (int i = 0; i < 60; ++i) {
-            if ((i <= second) != lit) continue;
-            const double x = g.X + i * (1.6 + s);
-            const double h = std::min(g.H, 10.0) + (i % 5 == 0 ? 3 : 0);
-            const std::array<P, 4> seg = {P{x, b}, P{x + s, b}, P{x + s + slant, b - h}, P{x + slant, b - h}};
-            segs.poly(seg);
+    // The row has one picture a second, the same each minute: each is kept
+    // as a patch. The clock's visual is drawn first, onto a transparent
+    // layer, where the patch lays the drawing to the bit.
+    thread_local PatchCache rows(size_t(4) << 20);
+    const PatchKey key = PatchKey().add(second).add(g).add(slant).add(th.A);
+    rows.lay(c, key, [&](Canvas& on) {
+        // The lit segments in one fill and the others in another: the gaps
+        // keep them apart, and two fills cost less than sixty.
+        for (const bool lit : {true, false}) {
+            ShapeBatch segs(on);
+            for (int i = 0; i < 60; ++i) {
+                if ((i <= second) != lit) continue;
+                const double x = g.X + i * (1.6 + s);
+                const double h = std::min(g.H, 10.0) + (i % 5 == 0 ? 3 : 0);
+                const std::array<P, 4> seg = {P{x, b}, P{x + s, b}, P{x + s + slant, b - h}, P{x + slant, b - h}};
+                segs.poly(seg);
+            }
+            segs.fill(lit ? th.A : dim);
         }
-        segs.fill(lit ? th.A : dim);
-    }
+    });
 }
 
 // 60 radial ticks around a dial, lit up to and including the current second.
