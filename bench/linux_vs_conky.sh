@@ -3,16 +3,20 @@
 # comparable content (a clock, processor, memory, network and drive
 # readings with their graphs, one update a second), for 60 seconds; prints
 # each process's CPU time and resident memory, and keeps a screenshot:
-#   bench/linux_vs_conky.sh [NATIVE_BUILD_DIR] [SECONDS]
+#   bench/linux_vs_conky.sh [NATIVE_BUILD_DIR] [SECONDS] [WARM_UP_SECONDS]
 # Pelmar runs twice: in its default look (glow and drop shadow under every
 # piece) and in the plain one ("minimal", no shadow), whose flat text and
-# lines are what conky draws. All start before the clock; the measured
-# minute is steady state.
+# lines are what conky draws. All start before the clock, which runs after
+# a warm-up (65 seconds unless told): the measured minute is steady state.
+# The warm-up covers a minute because Pelmar keeps the clock's seconds row
+# as one picture a second once drawn, so its first minute draws more than
+# any later one.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}
 seconds=${2:-60}
+warm=${3:-65}
 prog=$build/apps/pelmar/pelmar
 [ -x "$prog" ] || { echo "linux vs conky: $prog is not built" >&2; exit 1; }
 command -v conky >/dev/null || { echo "linux vs conky: conky is not installed (scripts/setup)" >&2; exit 1; }
@@ -69,7 +73,7 @@ JSON
 
 xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
   . "$1/tests/lib/xwindows.sh"
-  prog=$2 work=$3 seconds=$4 shot=$5
+  prog=$2 work=$3 seconds=$4 shot=$5 warm=$6
   start_pelmar() {
     local home=$work/$1
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run \
@@ -81,7 +85,7 @@ xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
   plain=$!
   conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
   conky=$!
-  sleep 5  # all started and drawn a few times
+  sleep "$warm"  # all started, and past their first minute
   p0=$(cpu_ns $pelmar) q0=$(cpu_ns $plain) k0=$(cpu_ns $conky)
   sleep "$seconds"
   p1=$(cpu_ns $pelmar) q1=$(cpu_ns $plain) k1=$(cpu_ns $conky)
@@ -96,5 +100,5 @@ xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
   awk -v p=$((p1 - p0)) -v q=$((q1 - q0)) -v k=$((k1 - k0)) \
     "BEGIN { if (k > 0) printf \"CPU time against conky: %.2f in the default look, %.2f in the plain one\\n\", p / k, q / k }"
   kill $pelmar $plain $conky 2>/dev/null || true
-  wait 2>/dev/null || true' bash "$root" "$prog" "$work" "$seconds" "$root/build/linux-vs-conky.png"
+  wait 2>/dev/null || true' bash "$root" "$prog" "$work" "$seconds" "$root/build/linux-vs-conky.png" "$warm"
 echo "linux vs conky: screenshot $root/build/linux-vs-conky.png"

@@ -199,6 +199,9 @@ void blendCoverage(uint8_t* p, const uint8_t* cov, int n, Color c);
 void dotPx(Canvas& c, Color col, bool square, double cx, double cy, double r);
 // The same on a bare image, for layers drawn outside any canvas.
 void dotPx(Image& img, Color col, bool square, double cx, double cy, double r);
+// Whether any of the bytes is not zero. Most rows of a content layer are
+// empty, and this is how they are told apart quickly.
+bool anyNonZero(const uint8_t* p, size_t bytes);
 // Composites premultiplied RGBA bytes of the same layout over the image, for
 // as many pixels as both hold.
 void overPremul(Image& dst, std::span<const uint8_t> src);

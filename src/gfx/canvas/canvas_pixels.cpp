@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "gfx/canvas/canvas.h"
@@ -141,6 +142,15 @@ void overPremulPixels(uint8_t* d, std::conditional_t<clear, uint8_t*, const uint
 }
 
 }  // namespace
+
+bool anyNonZero(const uint8_t* p, size_t bytes) {
+    // Against a block of zeros that stays in the nearest cache: the
+    // library's memcmp is faster than any loop of ours.
+    static constexpr uint8_t zeros[4096] = {};
+    for (size_t i = 0; i < bytes; i += sizeof zeros)
+        if (std::memcmp(p + i, zeros, std::min(sizeof zeros, bytes - i)) != 0) return true;
+    return false;
+}
 
 void overPremul(Image& dst, std::span<const uint8_t> src) {
     overPremulPixels<false>(dst.Pix.data(), src.data(), std::min(dst.Pix.size(), src.size()) / 4);

@@ -25,15 +25,17 @@ std::shared_ptr<Image> PatchCache::scratchImage(int w, int h) {
 
 void PatchCache::keepDrawn(Image& scratch, const std::string& key) {
     int x0 = scratch.W, y0 = scratch.H, x1 = 0, y1 = 0;
+    const auto blank = [](const uint8_t* px) { return std::memcmp(px, "\0\0\0\0", 4) == 0; };
     for (int y = 0; y < scratch.H; ++y) {
         const uint8_t* row = scratch.at(0, y);
-        for (int x = 0; x < scratch.W; ++x)
-            if (std::memcmp(row + size_t(x) * 4, "\0\0\0\0", 4) != 0) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x + 1);
-                y0 = std::min(y0, y);
-                y1 = y + 1;
-            }
+        if (!anyNonZero(row, size_t(scratch.W) * 4)) continue;
+        int left = 0, right = scratch.W;
+        while (blank(row + size_t(left) * 4)) ++left;
+        while (blank(row + size_t(right - 1) * 4)) --right;
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
     }
     Patch p{key, Image(std::max(0, x1 - x0), std::max(0, y1 - y0)), x0, y0};
     const size_t rowBytes = size_t(p.pix.W) * 4;

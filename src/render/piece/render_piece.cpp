@@ -139,16 +139,6 @@ RenderOpts withoutStyle(RenderOpts o) {
     return o;
 }
 
-// Whether any of the bytes is not zero: compared against a block of zeros,
-// which stays in the nearest cache, by the library's memcmp, which is
-// faster than any loop of ours.
-bool anyInk(const uint8_t* p, size_t bytes) {
-    static constexpr uint8_t zeros[4096] = {};
-    for (size_t i = 0; i < bytes; i += sizeof zeros)
-        if (std::memcmp(p + i, zeros, std::min(sizeof zeros, bytes - i)) != 0) return true;
-    return false;
-}
-
 // The rows where `drawn` differs from `kept`, gathered into boxes: changed
 // rows fewer than `joinRows` apart share one, which spans the columns that
 // changed in any of them. `kept` becomes a copy of `drawn` on the way, and
@@ -164,19 +154,19 @@ bool changedBoxes(Image& kept, std::vector<uint8_t>& inked, const Image& drawn, 
         inked.size() != size_t(drawn.H)) {
         kept = drawn;
         inked.resize(size_t(drawn.H));
-        for (int y = 0; y < drawn.H; ++y) inked[y] = anyInk(drawn.at(0, y), rowBytes);
+        for (int y = 0; y < drawn.H; ++y) inked[y] = anyNonZero(drawn.at(0, y), rowBytes);
         return false;
     }
     const auto samePixel = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; };
     for (int y = 0; y < drawn.H; ++y) {
         uint8_t* k = kept.at(0, y);
         const uint8_t* d = drawn.at(0, y);
-        if (inked[y] ? std::memcmp(k, d, rowBytes) == 0 : !anyInk(d, rowBytes)) continue;
+        if (inked[y] ? std::memcmp(k, d, rowBytes) == 0 : !anyNonZero(d, rowBytes)) continue;
         int x0 = 0, x1 = drawn.W;
         while (samePixel(k + size_t(x0) * 4, d + size_t(x0) * 4)) ++x0;
         while (samePixel(k + size_t(x1 - 1) * 4, d + size_t(x1 - 1) * 4)) --x1;
         std::memcpy(k, d, rowBytes);
-        inked[y] = !inked[y] || anyInk(d, rowBytes);
+        inked[y] = !inked[y] || anyNonZero(d, rowBytes);
         if (!boxes.empty() && y - boxes.back().y1 < joinRows) {
             PixelBox& b = boxes.back();
             b.x0 = std::min(b.x0, x0);
