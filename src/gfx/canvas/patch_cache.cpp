@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-std::string PatchCache::fullKey(const Canvas& c, const PatchKey& key) {
-    PatchKey k = key;
-    k.add(c.Img->W).add(c.Img->H).add(c.S).add(c.F).add(c.Shadow);
-    return k.bytes();
+const std::string& PatchCache::completeKey(PatchKey& key, const Canvas& c) {
+    return key.add(c.Img->W).add(c.Img->H).add(c.S).add(c.F).add(c.Shadow).bytes();
 }
 
 bool PatchCache::find(const std::string& key) {

@@ -45,8 +45,8 @@ public:
     // The key need not name the canvas's size, scale, faces or text shadow:
     // they are added to it here.
     template <class Draw>
-    void lay(Canvas& c, const PatchKey& key, Draw&& draw) {
-        const std::string full = fullKey(c, key);
+    void lay(Canvas& c, PatchKey key, Draw&& draw) {
+        const std::string& full = completeKey(key, c);
         if (!find(full)) keep(c, full, draw);
         layLast(c);
     }
@@ -60,7 +60,9 @@ private:
         int left = 0, top = 0;
     };
 
-    static std::string fullKey(const Canvas& c, const PatchKey& key);
+    // Adds the canvas's part to the key, in place: the key is built anew for
+    // every use, and a copy would be one more allocation each time.
+    static const std::string& completeKey(PatchKey& key, const Canvas& c);
     // Moves the patch of `key` to the back; false when there is none.
     bool find(const std::string& key);
     template <class F>

@@ -6,6 +6,7 @@
 // a patch. Labels are drawn first, onto a transparent layer, where the
 // patch lays the drawing to the bit.
 #include <algorithm>
+#include <utility>
 
 #include "gfx/canvas/patch_cache.h"
 #include "gfx/color/color_ops.h"
@@ -33,6 +34,7 @@ void drawTab(Canvas& c, const PTheme& th, std::string_view text, double x, doubl
 void edTab(Canvas& c, const PTheme& th, std::string_view text, double x, double y, double width) {
     // A few pieces show a tab each.
     thread_local PatchCache tabs(size_t(1) << 20);
-    const PatchKey key = PatchKey().add(text).add(x).add(y).add(width).add(th.FLabel).add(th.A);
-    tabs.lay(c, key, [&](Canvas& on) { drawTab(on, th, text, x, y, width); });
+    PatchKey key;
+    key.add(text).add(x).add(y).add(width).add(th.FLabel).add(th.A);
+    tabs.lay(c, std::move(key), [&](Canvas& on) { drawTab(on, th, text, x, y, width); });
 }

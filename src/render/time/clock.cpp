@@ -1,5 +1,6 @@
 // The clock face: a seconds or minute visual, the time, and the date line.
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -42,8 +43,9 @@ void secondsLED(Canvas& c, const PTheme& th, int second, Rect g) {
     // as a patch. The clock's visual is drawn first, onto a transparent
     // layer, where the patch lays the drawing to the bit.
     thread_local PatchCache rows(size_t(4) << 20);
-    const PatchKey key = PatchKey().add(second).add(g).add(slant).add(th.A);
-    rows.lay(c, key, [&](Canvas& on) {
+    PatchKey key;
+    key.add(second).add(g).add(slant).add(th.A);
+    rows.lay(c, std::move(key), [&](Canvas& on) {
         // The lit segments in one fill and the others in another: the gaps
         // keep them apart, and two fills cost less than sixty.
         for (const bool lit : {true, false}) {
