@@ -114,6 +114,7 @@ struct app {
     Data d;       // the one snapshot, rewritten every tick
 
     std::string cpuName, gpuName;
+    std::string netAdapter;  // the adapter name d.NetSub was last cleaned from
     uint64_t vramTotal = 0;
     Time t0{};  // process start: the animation clock's origin
 

@@ -72,7 +72,12 @@ void buildData(app& a) {
     d.CPUName = a.cpuName;
     d.RAMSub = ramSub(a.last);
     d.GPUSub = gpuSub(a.gpuName, a.last.VRAMUsed, a.vramTotal);
-    d.NetSub = CleanName(a.last.AdapterUsed);
+    // The adapter in use seldom changes, and cleaning its name takes two
+    // regular expressions.
+    if (a.last.AdapterUsed != a.netAdapter) {
+        a.netAdapter = a.last.AdapterUsed;
+        d.NetSub = CleanName(a.netAdapter);
+    }
 
     // Without a map piece the geolocation fields keep their last values.
     if (has(a, "geo")) readGeo(a, now);

@@ -65,6 +65,20 @@ TEST_F(AppTest, SnapshotCarriesTheSampleAndTheClock) {
     EXPECT_DOUBLE_EQ(a->d.Anim, 1.5);
 }
 
+TEST_F(AppTest, AdapterNameFollowsTheAdapterInUse) {
+    start();
+    fireTick();
+    EXPECT_EQ(a->d.NetSub, "Ethernet");
+    {
+        std::lock_guard lock(fk::mutex());
+        fk::sys().arrays[std::string(kReceivedPath)] = std::vector<fk::Instance>{{"Intel(R) Wi-Fi 6 AX201", 9e5}};
+        fk::sys().arrays[std::string(kSentPath)] = std::vector<fk::Instance>{{"Intel(R) Wi-Fi 6 AX201", 1e4}};
+    }
+    advance(1s);
+    fireTick();
+    EXPECT_EQ(a->d.NetSub, "Intel Wi-Fi 6 AX201");
+}
+
 TEST_F(AppTest, GeolocationIsReadOnlyWithAMapPiece) {
     writeConfig(R"({"pieces":[{"id":1,"source":"cpu","parts":["label","value","graph"]}],"next_id":2})");
     start();

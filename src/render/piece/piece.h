@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
 #include "core/data.h"
 #include "gfx/canvas/canvas.h"
+#include "render/piece/series.h"
 
 struct Fonts;
 struct GeoAnim;
@@ -59,24 +61,38 @@ struct RenderSettings {
     void keep(const PieceCfg& piece, const RenderOpts& opts);
 };
 
-// A piece's last render, kept by its widget between renders. Most readings
-// hold still from one second to the next, so when the next render of the
-// piece, with the same settings and fonts, draws exactly the same content,
-// that render's image is handed back as it was: the glow, the shadow and
-// the presentation are not done again for a picture that has not changed.
-// When the content changed in a few places only, the new image is the last
-// one composed again around them. Kept for the composited path only; a
-// map's animation layer is never memoised.
-struct PieceMemo {
-    RenderSettings settings;
-    Image content;                   // the content layer as drawn, before compositing
-    std::vector<uint8_t> inkedRows;  // per row of `content`: 1 where it holds anything
-    PieceOut out;                    // no image while the memo holds nothing
+// What the picture of a metric piece (every source but the clock, uptime,
+// calendar and map) is drawn from besides its settings: the source's
+// texts and series, and a drives piece's drives.
+struct PieceInputs {
+    SourceInfo info;
+    std::vector<series> drives;
+
+    bool operator==(const PieceInputs&) const = default;
 };
 
-// With a `memo`, a render whose settings and drawn content equal the
-// memo's returns the memo's output (the same image, untouched); any other
-// render updates the memo. An image composed around changes matches a whole
-// composition but for a level of the blurs' rounding here and there.
+// A piece's last render, kept by its widget between renders. Most readings
+// hold still from one second to the next. A metric piece whose settings,
+// fonts and inputs are the last render's is not drawn again: that render's
+// image is handed back as it was. Otherwise, with glow or shadow, the
+// content is drawn and compared with the last: when it is exactly the
+// same, the last image is handed back too, and the effects and the
+// presentation are not done again; when it changed in a few places only,
+// the new image is the last one composed again around them. A map's
+// animation layer is never memoised.
+struct PieceMemo {
+    RenderSettings settings;
+    const Fonts* fonts = nullptr;
+    std::optional<PieceInputs> inputs;  // a metric piece's, else none
+    Image content;                      // with effects: the content layer as drawn, before compositing
+    std::vector<uint8_t> inkedRows;     // per row of `content`: 1 where it holds anything
+    PieceOut out;                       // no image while the memo holds nothing
+};
+
+// With a `memo`, a render whose settings and inputs, or with effects whose
+// settings and drawn content, equal the memo's returns the memo's output
+// (the same image, untouched); any other render updates the memo. An
+// image composed around changes matches a whole composition but for a
+// level of the blurs' rounding here and there.
 PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const RenderOpts& o,
                      PieceMemo* memo = nullptr);

@@ -3,6 +3,7 @@
 // mode, the overlay.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,10 +30,24 @@ bool driveVisual(std::string_view v) {
     return false;
 }
 
+bool metricSource(std::string_view src) {
+    return src != "clock" && src != "uptime" && src != "cal" && src != "geo";
+}
+
+// A metric piece's inputs; none for the other sources, whose pictures
+// follow the time or the map's data.
+std::optional<PieceInputs> metricInputs(std::string_view src, std::string_view visual, const Data& d,
+                                        const PTheme& th) {
+    if (!metricSource(src)) return std::nullopt;
+    PieceInputs in{sourceInfo(src, d, th), {}};
+    if (src == "disk" && driveVisual(visual)) in.drives = driveSeries(d, th);
+    return in;
+}
+
 // Label, graph, value, in that order; only into rectangles that can hold
-// something.
+// something. A metric piece draws from its `inputs` alone.
 void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, std::string_view visual,
-               const Layout& lay, const Data& d) {
+               const Layout& lay, const Data& d, const std::optional<PieceInputs>& inputs) {
     const std::string_view src = p.Source;
     if (src == "clock") {
         drawClock(c, th, p, visual, lay.inside, d, lay.label, lay.value, lay.graph);
@@ -46,23 +61,21 @@ void drawParts(Canvas& c, GeoAnim* anim, const PTheme& th, const PieceCfg& p, st
         drawCalendar(c, th, d, lay.label, lay.value, lay.graph);
         return;
     }
-    const SourceInfo si = sourceInfo(src, d, th);
     const Rect& L = lay.label;
     const Rect& V = lay.value;
     const Rect& G = lay.graph;
-    if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L);
     if (src == "geo") {
+        const SourceInfo si = sourceInfo(src, d, th);
+        if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L);
         if (!G.Empty()) visMap({c, anim}, th, d, G);
         if (!V.Empty()) drawGeoList(c, th, d, V);
         return;
     }
+    const SourceInfo& si = inputs->info;
+    if (!L.Empty()) drawLabel(c, th, si.title, si.sub, L);
     if (!G.Empty()) {
-        if (src == "disk" && driveVisual(visual)) {
-            const std::vector<series> drives = driveSeries(d, th);
-            drawVisual(c, th, visual, drives, V.Empty(), G);
-        } else {
-            drawVisual(c, th, visual, si.ser, V.Empty(), G);
-        }
+        const bool drives = src == "disk" && driveVisual(visual);
+        drawVisual(c, th, visual, drives ? inputs->drives : si.ser, V.Empty(), G);
     }
     if (!V.Empty()) {
         if (!lay.left) drawValue(c, th, si.ser, lay.inside, visual, V);
@@ -219,6 +232,15 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     // they can be laid under it; the panel is then copied in only as that
     // layer is composited onto it, in the same pass.
     const bool effects = st.Glow > 0 || o.shadow > 0;
+    std::optional<PieceInputs> inputs = metricInputs(p.Source, r.Visual, d, th);
+    if (memo && inputs && memo->out.Img && memo->inputs == inputs && memo->fonts == &fonts &&
+        memo->settings.same(p, o))
+        return memo->out;
+    const auto remember = [&] {
+        memo->settings.keep(p, o);
+        memo->fonts = &fonts;
+        memo->inputs = std::move(inputs);
+    };
     const Image* panel = nullptr;
     Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, effects ? &panel : nullptr);
     std::shared_ptr<GeoAnim> anim;
@@ -232,7 +254,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.S = o.scale;
         content.F = &fonts;
         content.Shadow = c.Shadow;
-        drawParts(content, anim.get(), th, p, r.Visual, lay, d);
+        drawParts(content, anim.get(), th, p, r.Visual, lay, d, inputs);
         const double shadowRadius = 3 * o.scale, glowRadius = st.Glow * o.scale, glow = st.Glow > 0 ? 0.85 : 0;
         bool composed = false;
         if (memo && !anim) {
@@ -244,7 +266,10 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
             layer.inkedRows = memo->inkedRows;
             const bool kept = comparable && memo->out.Img && memo->settings.same(p, o) &&
                               memo->out.Img->Pix.size() == c.Img->Pix.size();
-            if (kept && changed.empty()) return memo->out;
+            if (kept && changed.empty()) {
+                remember();
+                return memo->out;
+            }
             // The last image stands outside the changed boxes, unless
             // something was drawn over its composite (the edit overlay,
             // scanlines) or the panel is not at hand on its own.
@@ -257,7 +282,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         }
         if (!composed) composeContentLayer(layer, *c.Img, shadowRadius, o.shadow, glowRadius, glow, panel);
     } else {
-        drawParts(c, anim.get(), th, p, r.Visual, lay, d);
+        drawParts(c, anim.get(), th, p, r.Visual, lay, d, inputs);
     }
     if (st.ID == "term") scanlines(c, 0.78);
 
@@ -272,8 +297,14 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     out.Img = c.Img;
     out.Anim = anim;
     if (memo && effects && !anim) {
-        memo->settings.keep(p, o);
+        remember();
         memo->out = out;
+    } else if (memo && inputs) {
+        // Without effects only the inputs are compared.
+        remember();
+        memo->out = out;
+        memo->content = {};
+        memo->inkedRows.clear();
     } else if (memo && memo->out.Img) {
         *memo = {};
     }

@@ -24,11 +24,15 @@ struct series {
     Color col;
     bool warn = false;     // the top of the range (from 0.85) is a warning zone
     bool overlay = false;  // with exactly two series: both in one line-graph area
+
+    bool operator==(const series&) const = default;
 };
 
 struct SourceInfo {
     std::string title, sub;
     std::vector<series> ser;
+
+    bool operator==(const SourceInfo&) const = default;
 };
 
 SourceInfo sourceInfo(std::string_view source, const Data& d, const PTheme& th);

@@ -66,6 +66,15 @@ bool sameImage(const PieceOut& a, const PieceOut& b) {
     return a.Img->W == b.Img->W && a.Img->H == b.Img->H && a.Img->Pix == b.Img->Pix;
 }
 
+// The same but for the blurs' rounding, which an image composed again
+// around a change may differ by: a level at most.
+bool nearlySameImage(const PieceOut& a, const PieceOut& b) {
+    if (a.Img->W != b.Img->W || a.Img->H != b.Img->H) return false;
+    for (size_t i = 0; i < a.Img->Pix.size(); ++i)
+        if (std::abs(int(a.Img->Pix[i]) - int(b.Img->Pix[i])) > 1) return false;
+    return true;
+}
+
 Rect times(Rect r, double s) { return {r.X * s, r.Y * s, r.W * s, r.H * s}; }
 
 // Premultiplied bytes of one pixel.
@@ -448,7 +457,49 @@ TEST(RenderPiece, AMemoFollowsInkIntoEmptyRowsAndOutOfThem) {
     }
 }
 
-TEST(RenderPiece, AMemoIsNotUsedWithoutEffectsOrForTheMapsAnimation) {
+// A metric piece is not drawn again while its settings and inputs hold,
+// with or without effects; a change in any input it draws from, the
+// drives of a drives piece among them, gives a new image.
+TEST(RenderPiece, AMetricPieceIsDrawnAgainOnlyWhenItsInputsChange) {
+    RenderOpts plain = opts();
+    plain.shadow = 0;
+    static const double load[] = {10, 20, 30}, moreLoad[] = {10, 20, 31};
+    static const double rate[] = {1e3, 2e3}, moreRate[] = {1e3, 9e6};
+    const Data base = [] {
+        Data d;
+        d.CPU = load;
+        d.Down = rate;
+        d.Drives = {{"C:", "System", 500ull << 30, 100ull << 30}};
+        return d;
+    }();
+    struct {
+        const char* what;
+        PieceCfg p;
+        RenderOpts o;
+        void (*change)(Data&);
+    } cases[] = {
+        {"plain gauge, reading", piece("cpu", LVG, "minimal", "gauge"), plain, [](Data& d) { d.CPU = moreLoad; }},
+        {"hud bars, reading", piece("cpu", LVG, "hud", "bars"), opts(), [](Data& d) { d.CPU = moreLoad; }},
+        // The size shows in the gauges alone, not in the texts.
+        {"hud drives, size", piece("disk", LVG, "hud", "led"), opts(),
+         [](Data& d) { d.Drives[0].Total = 800ull << 30; }},
+        {"plain drives, free space", piece("disk", LVG, "minimal", "led"), plain,
+         [](Data& d) { d.Drives[0].Free = 50ull << 30; }},
+        {"hud network, rate", piece("net", LVG, "hud"), opts(), [](Data& d) { d.Down = moreRate; }},
+    };
+    for (const auto& c : cases) {
+        Data d = base;
+        PieceMemo memo;
+        const PieceOut first = RenderPiece(c.p, d, testFonts(), c.o, &memo);
+        EXPECT_EQ(RenderPiece(c.p, d, testFonts(), c.o, &memo).Img, first.Img) << c.what;
+        c.change(d);
+        const PieceOut changed = RenderPiece(c.p, d, testFonts(), c.o, &memo);
+        EXPECT_NE(changed.Img, first.Img) << c.what;
+        EXPECT_TRUE(nearlySameImage(changed, RenderPiece(c.p, d, testFonts(), c.o))) << c.what;
+    }
+}
+
+TEST(RenderPiece, AMemoIsNotUsedForTheClockWithoutEffectsOrForTheMapsAnimation) {
     RenderOpts plain = opts();
     plain.shadow = 0;
     RenderOpts map = opts();
@@ -458,7 +509,7 @@ TEST(RenderPiece, AMemoIsNotUsedWithoutEffectsOrForTheMapsAnimation) {
         PieceCfg p;
         RenderOpts o;
     } cases[] = {
-        {"no glow, no shadow", piece("cpu", LVG, "gauge"), plain},
+        {"clock, no glow, no shadow", piece("clock", LVG, "minimal"), plain},
         {"map", piece("geo", LVG, "hud"), map},
     };
     for (const auto& c : cases) {
