@@ -444,9 +444,9 @@ int effectsReach(double shadowRadius, double glowRadius) {
     return std::max(glow, shadow);
 }
 
-void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
-                          double shadowStrength, double glowRadius, double glowStrength, const Image& base) {
-    if (!fits(target, layer) || !fits(target, base)) return;
+PixelBox composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
+                              double shadowStrength, double glowRadius, double glowStrength, const Image& base) {
+    if (!fits(target, layer) || !fits(target, base)) return {};
     const int reach = effectsReach(shadowRadius, glowRadius);
     const auto clampX = [&](int x) { return std::clamp(x, 0, target.W); };
     const auto clampY = [&](int y) { return std::clamp(y, 0, target.H); };
@@ -454,7 +454,7 @@ void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, d
     // it, on whole cells so that the window's cells are the image's.
     const PixelBox out{clampX(changed.x0 - reach), clampY(changed.y0 - reach), clampX(changed.x1 + reach),
                        clampY(changed.y1 + reach)};
-    if (out.x0 >= out.x1 || out.y0 >= out.y1) return;
+    if (out.x0 >= out.x1 || out.y0 >= out.y1) return {};
     const PixelBox in{clampX(out.x0 - reach) & ~1, clampY(out.y0 - reach) & ~1, clampX((out.x1 + reach + 1) & ~1),
                       clampY((out.y1 + reach + 1) & ~1)};
     // The window of the panel is composed on in place.
@@ -472,6 +472,7 @@ void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, d
     const size_t rowBytes = size_t(out.x1 - out.x0) * 4;
     for (int y = out.y0; y < out.y1; ++y)
         std::memcpy(target.at(out.x0, y), window.at(out.x0 - in.x0, y - in.y0), rowBytes);
+    return out;
 }
 
 void scanlines(Canvas& c, double factor) {

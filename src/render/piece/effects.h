@@ -40,8 +40,8 @@ int effectsReach(double shadowRadius, double glowRadius);
 // target's size) and the layer around them, and the rest is left as it
 // is. The layer is only read. Those pixels match a whole composition but
 // for the rounding of the blurs' running sums, which start elsewhere: a
-// level now and then.
-void composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
+// level now and then. Returns the pixels written, which may be none.
+PixelBox composeOverEffectsIn(Image& target, const Image& layer, PixelBox changed, double shadowRadius,
                           double shadowStrength, double glowRadius, double glowStrength, const Image& base);
 
 // Darkens every byte of rows 0, step, 2·step … by `factor`, with

@@ -93,7 +93,7 @@ std::shared_ptr<Image> pooledImage(const Image& panel, bool copy) {
 }  // namespace
 
 Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow,
-                   const Image** deferred) {
+                   const Image** deferred, std::shared_ptr<Image> own) {
     if (deferred) *deferred = nullptr;
     auto drawn = [&] {
         Canvas c = NewCanvas(fonts, W, H, s);
@@ -106,7 +106,15 @@ Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, dou
     auto& panels = cache();
     if (auto it = panels.find(key); it != panels.end()) {
         Canvas c;
-        c.Img = pooledImage(it->second, !deferred);
+        if (own) {
+            own->W = it->second.W;
+            own->H = it->second.H;
+            if (!deferred) own->Pix = it->second.Pix;
+            else own->Pix.resize(it->second.Pix.size());
+            c.Img = std::move(own);
+        } else {
+            c.Img = pooledImage(it->second, !deferred);
+        }
         if (deferred) *deferred = &it->second;
         c.S = s;
         c.F = fonts;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "gfx/canvas/canvas.h"
 #include "gfx/color/ptheme.h"
@@ -21,8 +22,12 @@
 // panel, which the caller copies in before anything reads or draws on the
 // image (composeOverEffects can, row by row) and before the next call here.
 // *deferred is null when the canvas already holds the panel.
+//
+// With `own`, a canvas made from a cached panel takes that image, resized
+// to the panel's size, instead of one from the pool: a caller that keeps
+// its images can then know what they hold.
 Canvas panelCanvas(const Fonts* fonts, const PTheme& th, double W, double H, double s, bool textShadow,
-                   const Image** deferred = nullptr);
+                   const Image** deferred = nullptr, std::shared_ptr<Image> own = nullptr);
 
 // The number of cached panels: at most 65; 0 on a thread that does not own
 // the cache.

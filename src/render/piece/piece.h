@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/data.h"
 #include "gfx/canvas/canvas.h"
+#include "render/piece/effects.h"
 #include "render/piece/series.h"
 
 struct Fonts;
@@ -87,6 +88,15 @@ struct PieceMemo {
     Image content;                      // with effects: the content layer as drawn, before compositing
     std::vector<uint8_t> inkedRows;     // per row of `content`: 1 where it holds anything
     PieceOut out;                       // no image while the memo holds nothing
+
+    // With effects the memo keeps the images it hands out: `out`'s and the
+    // one shown before it, which nobody else holds once its widget took the
+    // last render, and which the next render is composed into. When `out`
+    // was composed around changes, it differs from that one only in
+    // `sinceSpare`, and only those boxes need copying over first.
+    std::shared_ptr<Image> spare;
+    std::vector<PixelBox> sinceSpare;
+    bool sinceSpareKnown = false;
 };
 
 // With a `memo`, a render whose settings and inputs, or with effects whose

@@ -241,12 +241,19 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         memo->fonts = &fonts;
         memo->inputs = std::move(inputs);
     };
+    const bool animated = o.animate && p.Source == "geo";
+    const bool memoised = memo && effects && !animated;
+    std::shared_ptr<Image> own;
+    if (memoised) own = memo->spare && memo->spare.use_count() == 1 ? memo->spare : std::make_shared<Image>();
     const Image* panel = nullptr;
-    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, effects ? &panel : nullptr);
+    Canvas c = panelCanvas(&fonts, th, W, H, o.scale, textShadow, effects ? &panel : nullptr, own);
     std::shared_ptr<GeoAnim> anim;
-    if (o.animate && p.Source == "geo") anim = std::make_shared<GeoAnim>();
+    if (animated) anim = std::make_shared<GeoAnim>();
     const Layout lay = layoutPiece(p, st, r.Visual, W, H);
 
+    bool composed = false;  // around the changes only, into the last image's copy
+    thread_local std::vector<PixelBox> written;
+    written.clear();
     if (effects) {
         ContentLayer& layer = takeContentLayer(*c.Img);
         Canvas content;
@@ -256,8 +263,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         content.Shadow = c.Shadow;
         drawParts(content, anim.get(), th, p, r.Visual, lay, d, inputs);
         const double shadowRadius = 3 * o.scale, glowRadius = st.Glow * o.scale, glow = st.Glow > 0 ? 0.85 : 0;
-        bool composed = false;
-        if (memo && !anim) {
+        if (memoised) {
             // The layer is left as drawn when it is not composed whole; its
             // next use clears the rows that the memo found inked.
             thread_local std::vector<PixelBox> changed;
@@ -274,9 +280,18 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
             // something was drawn over its composite (the edit overlay,
             // scanlines) or the panel is not at hand on its own.
             if (kept && panel && !o.edit && st.ID != "term" && fewChanged(changed, reach, *c.Img)) {
-                std::memcpy(c.Img->Pix.data(), memo->out.Img->Pix.data(), c.Img->Pix.size());
+                Image& img = *c.Img;
+                const Image& last = *memo->out.Img;
+                if (c.Img == memo->spare && memo->sinceSpareKnown) {
+                    for (const PixelBox& b : memo->sinceSpare)
+                        for (int y = b.y0; y < b.y1; ++y)
+                            std::memcpy(img.at(b.x0, y), last.at(b.x0, y), size_t(b.x1 - b.x0) * 4);
+                } else {
+                    std::memcpy(img.Pix.data(), last.Pix.data(), img.Pix.size());
+                }
                 for (const PixelBox& box : changed)
-                    composeOverEffectsIn(*c.Img, *layer.img, box, shadowRadius, o.shadow, glowRadius, glow, *panel);
+                    written.push_back(
+                        composeOverEffectsIn(img, *layer.img, box, shadowRadius, o.shadow, glowRadius, glow, *panel));
                 composed = true;
             }
         }
@@ -296,15 +311,20 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
     out.Img = c.Img;
     out.Anim = anim;
-    if (memo && effects && !anim) {
+    if (memoised) {
         remember();
+        memo->spare = std::move(memo->out.Img);
         memo->out = out;
+        memo->sinceSpare = written;
+        memo->sinceSpareKnown = composed;
     } else if (memo && inputs) {
         // Without effects only the inputs are compared.
         remember();
         memo->out = out;
         memo->content = {};
         memo->inkedRows.clear();
+        memo->spare.reset();
+        memo->sinceSpareKnown = false;
     } else if (memo && memo->out.Img) {
         *memo = {};
     }

@@ -367,7 +367,7 @@ TEST(Effects, ComposingAroundAChangedBoxMatchesAWholeComposition) {
         Image taken = before;
         composeOverEffects(shown, taken, c.shadowRadius, 0.4, c.glowRadius, c.glow, &panel);
         const Image old = shown, drawn = after;
-        composeOverEffectsIn(shown, after, c.box, c.shadowRadius, 0.4, c.glowRadius, c.glow, panel);
+        const PixelBox written = composeOverEffectsIn(shown, after, c.box, c.shadowRadius, 0.4, c.glowRadius, c.glow, panel);
         EXPECT_EQ(after.Pix, drawn.Pix) << "the layer is only read";
         taken = after;
         composeOverEffects(want, taken, c.shadowRadius, 0.4, c.glowRadius, c.glow, &panel);
@@ -376,13 +376,17 @@ TEST(Effects, ComposingAroundAChangedBoxMatchesAWholeComposition) {
         for (size_t i = 0; i < want.Pix.size(); ++i) worst = std::max(worst, std::abs(int(shown.Pix[i]) - int(want.Pix[i])));
         EXPECT_LE(worst, 1) << firstDifference(shown, want);
         EXPECT_NE(shown.Pix, old.Pix) << "the change shows";
-        // Far from the box nothing was touched.
+        // Far from the box nothing was touched, and what was is in the
+        // box said to be written.
         const int reach = effectsReach(c.shadowRadius, c.glowRadius);
         for (int y = 0; y < c.H; ++y)
             for (int x = 0; x < c.W; ++x) {
-                if (x >= c.box.x0 - reach && x < c.box.x1 + reach && y >= c.box.y0 - reach && y < c.box.y1 + reach)
-                    continue;
+                if (x >= written.x0 && x < written.x1 && y >= written.y0 && y < written.y1) continue;
                 ASSERT_EQ(at(shown, x, y), at(old, x, y)) << x << ", " << y;
             }
+        EXPECT_GE(written.x0, c.box.x0 - reach);
+        EXPECT_GE(written.y0, c.box.y0 - reach);
+        EXPECT_LE(written.x1, c.box.x1 + reach);
+        EXPECT_LE(written.y1, c.box.y1 + reach);
     }
 }

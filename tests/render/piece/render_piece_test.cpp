@@ -457,6 +457,47 @@ TEST(RenderPiece, AMemoFollowsInkIntoEmptyRowsAndOutOfThem) {
     }
 }
 
+// Small changes in a different place each time, each composed around the
+// change into the image shown two renders before: that image must first
+// get the last render's changes, or an old bar would show through.
+TEST(RenderPiece, AMemoComposesIntoItsSpareImageWhatAWholeRenderShows) {
+    const PieceCfg p = piece("cpu", LVG, "hud", "bars");
+    const RenderOpts o = opts();
+    // One bar a step rises: each sample past its neighbour in its bar.
+    std::vector<std::vector<double>> steps(1, std::vector<double>(12, 30));
+    for (size_t at : {2, 7, 4, 10}) {
+        steps.push_back(steps.back());
+        steps.back()[at] = 40 + double(at);
+    }
+    steps.push_back(steps.back());
+    PieceMemo memo;
+    std::vector<const Image*> handedOut;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(handedOut.size());
+        Data d;
+        d.CPU = step;
+        const PieceOut out = RenderPiece(p, d, testFonts(), o, &memo);
+        EXPECT_TRUE(nearlySameImage(out, RenderPiece(p, d, testFonts(), o)));
+        handedOut.push_back(out.Img.get());
+    }
+    // Two images take turns once the memo is warm, and the same reading
+    // hands back the last one.
+    EXPECT_EQ(handedOut[3], handedOut[1]);
+    EXPECT_EQ(handedOut[4], handedOut[2]);
+    EXPECT_EQ(handedOut[5], handedOut[4]);
+
+    // An image someone still holds is never drawn into.
+    Data d;
+    d.CPU = steps[1];
+    const PieceOut held = RenderPiece(p, d, testFonts(), o, &memo);
+    const std::vector<uint8_t> shown = held.Img->Pix;
+    for (size_t i : {2, 3, 4}) {
+        d.CPU = steps[i];
+        RenderPiece(p, d, testFonts(), o, &memo);
+    }
+    EXPECT_EQ(held.Img->Pix, shown);
+}
+
 // A metric piece is not drawn again while its settings and inputs hold,
 // with or without effects; a change in any input it draws from, the
 // drives of a drives piece among them, gives a new image.
