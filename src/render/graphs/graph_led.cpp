@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "gfx/canvas/patch_cache.h"
 #include "gfx/color/color_ops.h"
 #include "gfx/color/ptheme.h"
 #include "gfx/text/text.h"
@@ -101,13 +102,19 @@ void edFuel(Canvas& c, const PTheme& th, std::span<const series> ser, Rect r) {
 
         if (band.H - f >= 14) cellHeader(c, th, s, band, t - 5, 10, 1.2, 0.6);
 
-        // Scale ticks at every tenth, longer at the ends and the middle.
-        ShapeBatch b(c);
-        for (int j = 0; j <= 10; ++j) {
-            const double x = band.X + j * band.W / 10, len = j % 5 == 0 ? 4.5 : 2.5;
-            b.line({x, t - 1}, {x, t - 1 - len}, 1);
-        }
-        b.fill(lerpA(col, 0.6));
+        // Scale ticks at every tenth, longer at the ends and the middle; they
+        // hold still, so their picture is kept.
+        thread_local PatchCache scales(size_t(1) << 20);
+        PatchKey key;
+        key.add(band.X).add(band.W).add(t).add(col);
+        scales.lay(c, std::move(key), [&](Canvas& on) {
+            ShapeBatch b(on);
+            for (int j = 0; j <= 10; ++j) {
+                const double x = band.X + j * band.W / 10, len = j % 5 == 0 ? 4.5 : 2.5;
+                b.line({x, t - 1}, {x, t - 1 - len}, 1);
+            }
+            b.fill(lerpA(col, 0.6));
+        });
 
         const double cur = unitValue(s.cur), w = cur * band.W;
         hatch(c, lerpA(col, 0.16), band.X + w, t, band.W - w, f, 4, 1.6);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "gfx/canvas/patch_cache.h"
 #include "gfx/color/color_ops.h"
 #include "gfx/text/text.h"
 #include "render/dials/dials.h"
@@ -12,10 +13,16 @@
 
 namespace {
 
-// The sub-title shortened to the room it has, then drawn.
+// The sub-title shortened to the room it has, then drawn. It changes
+// seldom, so its picture is kept.
 void subTitle(Canvas& c, const PTheme& th, std::string_view sub, Color col, double maxW, double size, double x,
               double y, double tracking) {
-    Text(c, th.FSub, ellipsizeTracked(c, th.FSub, sub, size, maxW, tracking), col, 0, size, x, y, tracking);
+    thread_local PatchCache subs(size_t(1) << 20);
+    PatchKey key;
+    key.add(sub).add(th.FSub).add(col).add(maxW).add(size).add(x).add(y).add(tracking);
+    subs.lay(c, std::move(key), [&](Canvas& on) {
+        Text(on, th.FSub, ellipsizeTracked(on, th.FSub, sub, size, maxW, tracking), col, 0, size, x, y, tracking);
+    });
 }
 
 void libertyLabel(Canvas& c, const PTheme& th, std::string_view title, std::string_view sub, double X, double Y,

@@ -184,16 +184,23 @@ void dateLineAt(Canvas& c, const PTheme& th, std::string_view visual, const Data
         if (isStyle(th, k.style)) look = k;
     const Font* font = look.sub ? th.FSub : th.FLabel;
     const bool aboveDial = (visual == "ring" || visual == "needle") && g.W > 0 && l.Y < g.Y;
-    if (aboveDial) {
-        const std::string text = isStyle(th, "hud") ? shortHudDate(t) : dateLine(th.St.ID, t, d.Galactic);
-        double size = look.size;
-        while (size > 7 && Measure(c, font, text, size, look.tracking) > l.W) size -= 0.5;
-        Text(c, font, text, th.Text2, 1, size, l.X + l.W / 2, l.Y + 0.7 * l.H, look.tracking);
-        return;
-    }
     const std::string text =
-        ellipsizeTracked(c, font, dateLine(th.St.ID, t, d.Galactic), look.size, l.W, look.tracking);
-    Text(c, font, text, th.Text2, 0, look.size, l.X + 1, l.Y + 0.72 * l.H, look.tracking);
+        aboveDial && isStyle(th, "hud") ? shortHudDate(t) : dateLine(th.St.ID, t, d.Galactic);
+    // The date holds all day: its picture is kept.
+    thread_local PatchCache dates(size_t(1) << 20);
+    PatchKey key;
+    key.add(text).add(aboveDial).add(font).add(look.size).add(look.tracking).add(th.Text2);
+    key.add(l.X).add(l.Y).add(l.W).add(l.H);
+    dates.lay(c, std::move(key), [&](Canvas& on) {
+        if (aboveDial) {
+            double size = look.size;
+            while (size > 7 && Measure(on, font, text, size, look.tracking) > l.W) size -= 0.5;
+            Text(on, font, text, th.Text2, 1, size, l.X + l.W / 2, l.Y + 0.7 * l.H, look.tracking);
+        } else {
+            const std::string shown = ellipsizeTracked(on, font, text, look.size, l.W, look.tracking);
+            Text(on, font, shown, th.Text2, 0, look.size, l.X + 1, l.Y + 0.72 * l.H, look.tracking);
+        }
+    });
 }
 
 }  // namespace
