@@ -145,21 +145,24 @@ TEST(BlendCoverage, EveryLengthGivesBlendPxBytes) {
         }
 }
 
+// Over content and over an empty destination, which takes a shorter way.
 TEST(OverPremul, EveryLengthGivesThePerPixelRule) {
-    for (int n = 1; n <= 19; ++n) {
-        Image dst(n, 1), src(n, 1);
-        varied(dst, 3);
-        varied(src, unsigned(n));
-        src.Pix[0] = 99, src.Pix[3] = 0;  // colour bytes under zero alpha: the pixel is still skipped
-        Image want = dst;
-        for (int x = 0; x < n; ++x) {
-            const uint8_t* s = src.at(x, 0);
-            uint8_t* d = want.at(x, 0);
-            if (s[3] == 0) continue;
-            for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255, s[k] + (d[k] * (255 - s[3]) + 127) / 255));
+    for (const bool emptyDst : {false, true}) {
+        for (int n = 1; n <= 19; ++n) {
+            Image dst(n, 1), src(n, 1);
+            if (!emptyDst) varied(dst, 3);
+            varied(src, unsigned(n));
+            src.Pix[0] = 99, src.Pix[3] = 0;  // colour bytes under zero alpha: the pixel is still skipped
+            Image want = dst;
+            for (int x = 0; x < n; ++x) {
+                const uint8_t* s = src.at(x, 0);
+                uint8_t* d = want.at(x, 0);
+                if (s[3] == 0) continue;
+                for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min(255, s[k] + (d[k] * (255 - s[3]) + 127) / 255));
+            }
+            overPremul(dst, src.Pix);
+            ASSERT_EQ(dst.Pix, want.Pix) << "length " << n << (emptyDst ? ", empty destination" : "");
         }
-        overPremul(dst, src.Pix);
-        ASSERT_EQ(dst.Pix, want.Pix) << "length " << n;
     }
 }
 

@@ -107,6 +107,13 @@ void overPremulPixels(uint8_t* d, std::conditional_t<clear, uint8_t*, const uint
             return;
         }
         const __m128i dv = _mm_loadu_si128((const __m128i*)d);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(dv, zero)) == 0xffff) {
+            // Over nothing the result is the source itself: a kept picture
+            // laid on an empty part of a layer.
+            _mm_storeu_si128((__m128i*)d, _mm_andnot_si128(transparent, sv));
+            if constexpr (clear) _mm_storeu_si128((__m128i*)s, zero);
+            return;
+        }
         auto half = [&](__m128i s8, __m128i d8) {
             // The source alpha of each pixel in all four of its lanes.
             __m128i a = _mm_shufflelo_epi16(s8, _MM_SHUFFLE(3, 3, 3, 3));
