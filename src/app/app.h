@@ -46,8 +46,10 @@ struct surface {
     // Hands the premultiplied image to the window with the constant alpha;
     // `pos` also moves the window, null keeps it where it is. A 0-sized
     // image, or a surface that cannot be made, presents nothing and the
-    // window keeps its last image.
-    void present(plat::Window w, const Image& img, uint8_t alpha, const plat::Point* pos);
+    // window keeps its last image. `changed`: the image differs from the
+    // one presented last only there (plat::present).
+    void present(plat::Window w, const Image& img, uint8_t alpha, const plat::Point* pos,
+                 const plat::IRect* changed = nullptr);
 };
 
 // Everything a map piece's picture is drawn from. While it holds, the
@@ -68,6 +70,7 @@ struct widget {
     PieceOut out;  // the last render
     PieceMemo memo;  // what the last render was drawn from, to skip an unchanged one
     int shownAlpha = -1;  // the constant alpha of the last presentation; -1 before the first
+    const Image* shown = nullptr;  // the image last presented, to compare with, never read
     Image frame;   // a map's animation frame, reused by every frame after the first
     std::optional<mapInputs> drawnMap;  // a map: what its last render was drawn from
     bool covered = false;  // under a full-screen program: not drawn until it leaves

@@ -9,8 +9,9 @@
 namespace {
 
 // The image to show: the still render, or for a map with moving parts a
-// frame of them at the animation clock.
-void presentOut(app& a, widget& w, const plat::Point* pos) {
+// frame of them at the animation clock. `changed`: where the still render
+// differs from the image shown before.
+void presentOut(app& a, widget& w, const plat::Point* pos, const plat::IRect* changed = nullptr) {
     const PieceOut& out = w.out;
     if (!out.Img) return;
     const uint8_t alpha = windowAlpha(a.cfg);
@@ -18,8 +19,10 @@ void presentOut(app& a, widget& w, const plat::Point* pos) {
     if (out.Anim && out.Anim->Moves()) {
         out.Anim->Frame(*out.Img, a.d.Anim, w.frame);
         w.sf.present(w.hwnd, w.frame, alpha, pos);
+        w.shown = &w.frame;
     } else {
-        w.sf.present(w.hwnd, *out.Img, alpha, pos);
+        w.sf.present(w.hwnd, *out.Img, alpha, pos, changed);
+        w.shown = out.Img.get();
     }
 }
 
@@ -74,13 +77,20 @@ void render(app& a, widget& w, const plat::Point* pos) {
         if (!pos && w.out.Img && sameMap(a, w, o)) return;
         keepMapInputs(a, w, o);
     }
+    const Image* before = w.out.Img.get();
     PieceOut out = RenderPiece(*w.p, a.d, a.fonts, o, &w.memo);
     // The memo hands back the image on show when nothing in it changed; the
     // window already holds it, unless it moves or its opacity changed.
     const bool unchanged = out.Img && out.Img == w.out.Img;
+    // A render composed around its changes says where it differs from the
+    // one before, which is what the window shows when it was the last
+    // presented.
+    std::optional<plat::IRect> changed;
+    if (!unchanged && out.Changed && before && w.shown == before)
+        changed = plat::IRect{out.Changed->x0, out.Changed->y0, out.Changed->x1, out.Changed->y1};
     w.out = std::move(out);
     if (unchanged && !pos && w.shownAlpha == windowAlpha(a.cfg)) return;
-    presentOut(a, w, pos);
+    presentOut(a, w, pos, changed ? &*changed : nullptr);
 }
 
 void renderAll(app& a) {

@@ -73,23 +73,25 @@ inline bool convertTail(uint8_t* to, const uint8_t* from, int32_t n, uint32_t k)
     return changed != 0;
 }
 
+// The pixels of `area` (inside the image) of each row.
 template <bool Scaled>
-PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha) {
+PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, PixelRect area, uint8_t alpha) {
     const __m128i k = _mm_set1_epi16(int16_t(alpha));
-    PixelRect dirty{width, height, 0, 0};
-    for (int32_t y = 0; y < height; ++y) {
+    PixelRect dirty{width, area.bottom, 0, 0};
+    for (int32_t y = area.top; y < area.bottom; ++y) {
         const size_t row = size_t(y) * size_t(width) * 4;
         uint8_t* to = dst + row;
         const uint8_t* from = rgba + row;
-        int32_t first = width, last = 0, x0 = 0;
-        for (; x0 + kRun <= width; x0 += kRun) {
+        int32_t first = width, last = 0, x0 = area.left;
+        for (; x0 + kRun <= area.right; x0 += kRun) {
             if (!convertRun<Scaled>(to + size_t(x0) * 4, from + size_t(x0) * 4, k)) continue;
             first = std::min(first, x0);
             last = x0 + kRun;
         }
-        if (x0 < width && convertTail<Scaled>(to + size_t(x0) * 4, from + size_t(x0) * 4, width - x0, alpha)) {
+        if (x0 < area.right &&
+            convertTail<Scaled>(to + size_t(x0) * 4, from + size_t(x0) * 4, area.right - x0, alpha)) {
             first = std::min(first, x0);
-            last = width;
+            last = area.right;
         }
         if (first >= last) continue;
         dirty.left = std::min(dirty.left, first);
@@ -102,9 +104,17 @@ PixelRect convertImage(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t
 
 }  // namespace
 
-PixelRect convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha) {
-    return alpha == 255 ? convertImage<false>(dst, rgba, width, height, alpha)
-                        : convertImage<true>(dst, rgba, width, height, alpha);
+PixelRect convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
+                         const PixelRect* within) {
+    PixelRect area{0, 0, width, height};
+    if (within) {
+        area.left = std::clamp(within->left, 0, width);
+        area.top = std::clamp(within->top, 0, height);
+        area.right = std::clamp(within->right, area.left, width);
+        area.bottom = std::clamp(within->bottom, area.top, height);
+    }
+    return alpha == 255 ? convertImage<false>(dst, rgba, width, area, alpha)
+                        : convertImage<true>(dst, rgba, width, area, alpha);
 }
 
 }  // namespace plat

@@ -19,7 +19,10 @@ struct PixelRect {
 // alpha / 255 (exactly rounded) when alpha is below 255, and returns the
 // rectangle of pixels that now differ from what `dst` held, empty when none
 // do. Compared in runs of eight pixels, so the rectangle may reach up to
-// seven pixels past a change, never beyond the image.
-PixelRect convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha);
+// seven pixels past a change, never beyond the image. With `within`, only
+// the pixels inside it (cut to the image) are converted and compared: the
+// caller knows the others to be as `dst` holds them.
+PixelRect convertChanged(uint8_t* dst, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
+                         const PixelRect* within = nullptr);
 
 }  // namespace plat

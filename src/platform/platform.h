@@ -110,9 +110,12 @@ void freeSurface(Surface& s);
 // into the surface as premultiplied BGRA in one pass, then updates the
 // layered window with the constant alpha; `pos` moves the window, null
 // keeps it where it is. A 0-sized image, or a surface that cannot be made,
-// presents nothing.
+// presents nothing. `changed`, when given, says that the image differs
+// from the one this surface presented last only inside it; only that part
+// is then copied, unless the surface cannot vouch for the rest (it is new,
+// resized, or showed on another window or at another alpha since).
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
-             const Point* pos);
+             const Point* pos, const IRect* changed = nullptr);
 
 // ---- Events ----
 

@@ -296,3 +296,22 @@ TEST_F(AppTest, AnUnchangedWidgetIsNotPresentedAgain) {
     EXPECT_EQ(fk::ui().presents, before + 3);
     EXPECT_EQ(fk::lastFrame(cpu->hwnd)->rgba, cpu->out.Img->Pix);
 }
+
+// A render composed around its changes tells the window where they are,
+// and the window takes only that part: what it shows must still be the
+// whole render, tick after tick.
+TEST_F(AppTest, AWindowTakesOnlyTheChangedPartAndStillShowsTheWholeRender) {
+    start();
+    fireTick();
+    widget* cpu = widgetOf("cpu");
+    ASSERT_TRUE(cpu);
+    const int before = fk::ui().partialPresents;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        a->cpu.V.back() += i % 2 ? 9 : -4;
+        buildData(*a);
+        render(*a, *cpu, nullptr);
+        ASSERT_EQ(fk::lastFrame(cpu->hwnd)->rgba, cpu->out.Img->Pix);
+    }
+    EXPECT_GT(fk::ui().partialPresents, before);
+}

@@ -72,4 +72,35 @@ TEST(Bgra, ReportsTheRunsThatChanged) {
     }
 }
 
+// With a region, only its pixels are converted and compared: a change
+// outside it stays out of `dst` and out of the rectangle, and a region
+// past the image's edges is cut to them.
+TEST(Bgra, ARegionLimitsTheConversion) {
+    constexpr int w = 20, h = 10;
+    const std::vector<uint8_t> src = image(w, h, 0x80402010);
+    struct Case {
+        const char* what;
+        PixelRect within;
+        PixelRect want;
+    } cases[] = {
+        {"inside", {3, 2, 11, 4}, {3, 2, 11, 4}},
+        {"past the edges", {15, 8, 40, 30}, {15, 8, 20, 10}},
+        {"before the edges", {-5, -5, 2, 1}, {0, 0, 2, 1}},
+        {"empty", {6, 6, 6, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dst(size_t(w) * h * 4);
+        const PixelRect got = convertChanged(dst.data(), src.data(), w, h, 255, &c.within);
+        if (c.want.empty()) EXPECT_TRUE(got.empty()) << c.what;
+        else EXPECT_EQ(got, c.want) << c.what;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool in = x >= c.want.left && x < c.want.right && y >= c.want.top && y < c.want.bottom;
+                uint32_t v;
+                std::memcpy(&v, &dst[(size_t(y) * w + size_t(x)) * 4], 4);
+                ASSERT_EQ(v, in ? 0x80102040u : 0u) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
 }  // namespace

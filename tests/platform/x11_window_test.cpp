@@ -78,6 +78,35 @@ TEST_F(X11, PresentSendsChangedPartsAndFollowsSizeAndPlace) {
     plat::destroyWindow(w);
 }
 
+// Told where the image changed, the surface takes only that part; at a
+// new alpha its old pixels are no longer the last image's, and it takes
+// everything.
+TEST_F(X11, PresentTakesOnlyThePartSaidToHaveChangedWhileItCan) {
+    const plat::Window w = layered("Pelmar surface hint", {100, 100}, 1, 1);
+    plat::showWindow(w);
+    plat::Surface s;
+    std::vector<uint8_t> img(20 * 10 * 4);
+    for (size_t i = 0; i < img.size(); i += 4) img[i] = 200, img[i + 3] = 255;
+    plat::present(w, s, img.data(), 20, 10, 255, nullptr);
+    // Two pixels change; the hint names the first alone.
+    img[(2 * 20 + 3) * 4 + 1] = 77;
+    img[(8 * 20 + 17) * 4 + 1] = 99;
+    const plat::IRect hint{0, 0, 8, 4};
+    plat::present(w, s, img.data(), 20, 10, 255, nullptr, &hint);
+    std::vector<uint32_t> want(200, argb(255, 200, 0, 0));
+    want[2 * 20 + 3] = argb(255, 200, 77, 0);
+    expectPixels(w, 20, 10, want, "the hinted part only");
+
+    plat::present(w, s, img.data(), 20, 10, 128, nullptr, &hint);
+    auto half = [](uint32_t v) { return uint8_t((v * 128 + 127) / 255); };
+    want.assign(200, argb(128, half(200), 0, 0));
+    want[2 * 20 + 3] = argb(128, half(200), half(77), 0);
+    want[8 * 20 + 17] = argb(128, half(200), half(99), 0);
+    expectPixels(w, 20, 10, want, "a new alpha takes everything");
+    plat::freeSurface(s);
+    plat::destroyWindow(w);
+}
+
 // ---- Windows ----
 
 TEST_F(X11, StylesBecomeHintsAndTheInputShape) {

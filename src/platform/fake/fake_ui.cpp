@@ -430,14 +430,28 @@ void freeSurface(Surface& s) {
 }
 
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
-             const Point* pos) {
+             const Point* pos, const IRect* changed) {
     std::lock_guard lock(mutex());
     fake::Ui& u = ui();
     record("present " + fake::num(int64_t(w)) + " " + fake::num(width) + "x" + fake::num(height) + " " +
            fake::num(alpha) + (pos ? " " + fake::num(pos->x) + " " + fake::num(pos->y) : std::string()));
+    const bool sameSize = s.handle && s.width == width && s.height == height;
     if (width <= 0 || height <= 0 || !ensureSurface(s, width, height)) return;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    fake::swapRedBlue(rgba, s.bits, bytes / 4);
+    // Like the real surfaces, only the part said to have changed is taken,
+    // and the frames kept are the surface's pixels: a hint that leaves out
+    // a change shows in them.
+    if (changed && sameSize) {
+        const int32_t left = std::clamp(changed->left, 0, width), right = std::clamp(changed->right, left, width);
+        const int32_t top = std::clamp(changed->top, 0, height), bottom = std::clamp(changed->bottom, top, height);
+        for (int32_t y = top; y < bottom; ++y) {
+            const size_t at = (size_t(y) * size_t(width) + size_t(left)) * 4;
+            fake::swapRedBlue(rgba + at, s.bits + at, size_t(right - left));
+        }
+        u.partialPresents++;
+    } else {
+        fake::swapRedBlue(rgba, s.bits, bytes / 4);
+    }
     auto it = u.windows.find(w);
     if (it == u.windows.end()) return;
     Point at = pos ? *pos : Point{it->second.rect.left, it->second.rect.top};
@@ -451,7 +465,8 @@ void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t h
         f.height = height;
         f.alpha = alpha;
         f.pos = pos ? std::optional<Point>(*pos) : std::nullopt;
-        f.rgba.assign(rgba, rgba + bytes);
+        f.rgba.resize(bytes);
+        fake::swapRedBlue(s.bits, f.rgba.data(), bytes / 4);
     };
     if (!u.keepFrames) return;
     fill(u.lastFrames[w]);

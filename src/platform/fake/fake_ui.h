@@ -96,6 +96,7 @@ struct Ui {
     size_t frameCap = 64;
     bool keepFrames = true;
     int presents = 0;
+    int partialPresents = 0;  // those that took only the part said to have changed
 
     // Events.
     EventHandler handler;

@@ -69,13 +69,18 @@ void freeSurface(Surface& s) {
 }
 
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
-             const Point* pos) {
+             const Point* pos, const IRect* changed) {
     if (width <= 0 || height <= 0 || !rgba) return;
+    const bool sameSize = s.handle && s.width == width && s.height == height;
     if (!ensureSurface(s, width, height)) return;
-    // The window system applies the constant alpha itself.
-    const PixelRect changed = convertChanged(s.bits, rgba, width, height, 255);
-    RECT dirty{changed.left, changed.top, changed.right, changed.bottom};
     auto* d = reinterpret_cast<Dib*>(s.handle);
+    // The window system applies the constant alpha itself, so the bits
+    // outside `changed` are the last image's whatever its alpha.
+    const bool hinted = changed && sameSize && d->presented;
+    const PixelRect within = hinted ? PixelRect{changed->left, changed->top, changed->right, changed->bottom}
+                                    : PixelRect{};
+    const PixelRect converted = convertChanged(s.bits, rgba, width, height, 255, hinted ? &within : nullptr);
+    RECT dirty{converted.left, converted.top, converted.right, converted.bottom};
     const bool same = dirty.left >= dirty.right;
     if (!pos && same && d->presented && d->alpha == alpha) return;
     // The window system redraws only the dirty part of a window that keeps

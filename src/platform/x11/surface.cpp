@@ -204,15 +204,21 @@ void freeSurface(Surface& s) {
 }
 
 void present(Window w, Surface& s, const uint8_t* rgba, int32_t width, int32_t height, uint8_t alpha,
-             const Point* pos) {
+             const Point* pos, const IRect* changed) {
     if (width <= 0 || height <= 0 || !rgba) return;
     x11::State* st = x11::state();
     x11::WinState* ws = x11::find(w);
     if (!st || !ws) return;
+    const bool sameSize = s.handle && s.width == width && s.height == height;
     if (!ensureSurface(s, width, height)) return;
     auto* d = reinterpret_cast<x11::Shared*>(s.handle);
     x11::waitUntilRead(*st, *d);
-    PixelRect dirty = convertChanged(s.bits, rgba, width, height, alpha);
+    // The bits outside `changed` are the last image's only as converted for
+    // this window at this alpha.
+    const bool hinted = changed && sameSize && d->presented && d->alpha == alpha && ws->surface == d;
+    const PixelRect within = hinted ? PixelRect{changed->left, changed->top, changed->right, changed->bottom}
+                                    : PixelRect{};
+    PixelRect dirty = convertChanged(s.bits, rgba, width, height, alpha, hinted ? &within : nullptr);
 
     const bool resized = ws->rect.width() != width || ws->rect.height() != height;
     if (resized) {

@@ -25,6 +25,9 @@ struct PieceOut {
     std::map<std::string, Rect> Grips;  // pixels: edit-mode grip tags
     Rect Size;                          // pixels: edit-mode resize handle
     std::shared_ptr<GeoAnim> Anim;      // the map's animation layer, when asked for
+    // Pixels: where Img differs from the image its memo handed out before,
+    // when it was composed around the changes; none when unknown.
+    std::optional<PixelBox> Changed;
 };
 
 // The layout of a piece, logical units relative to its top-left corner.

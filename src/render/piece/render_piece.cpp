@@ -311,6 +311,14 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
     if (o.edit) drawEdit(c, th, p, lay.inside, lay.left, o.selected, out, W, H, lay.label, lay.value, lay.graph);
     out.Img = c.Img;
     out.Anim = anim;
+    if (composed) {
+        PixelBox all{c.Img->W, c.Img->H, 0, 0};
+        for (const PixelBox& b : written) {
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+            all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        }
+        out.Changed = all.x0 < all.x1 ? all : PixelBox{};
+    }
     if (memoised) {
         remember();
         memo->spare = std::move(memo->out.Img);
