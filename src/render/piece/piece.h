@@ -96,10 +96,10 @@ struct PieceMemo {
     // one shown before it, which nobody else holds once its widget took the
     // last render, and which the next render is composed into. When `out`
     // was composed around changes, it differs from that one only in
-    // `sinceSpare`, and only those boxes need copying over first.
+    // `sinceSpare`, and only those boxes need copying over first; none
+    // when it was composed whole.
     std::shared_ptr<Image> spare;
-    std::vector<PixelBox> sinceSpare;
-    bool sinceSpareKnown = false;
+    std::optional<std::vector<PixelBox>> sinceSpare;
 };
 
 // With a `memo`, a render whose settings and inputs, or with effects whose

@@ -282,8 +282,8 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
             if (kept && panel && !o.edit && st.ID != "term" && fewChanged(changed, reach, *c.Img)) {
                 Image& img = *c.Img;
                 const Image& last = *memo->out.Img;
-                if (c.Img == memo->spare && memo->sinceSpareKnown) {
-                    for (const PixelBox& b : memo->sinceSpare)
+                if (c.Img == memo->spare && memo->sinceSpare) {
+                    for (const PixelBox& b : *memo->sinceSpare)
                         for (int y = b.y0; y < b.y1; ++y)
                             std::memcpy(img.at(b.x0, y), last.at(b.x0, y), size_t(b.x1 - b.x0) * 4);
                 } else {
@@ -323,8 +323,8 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         remember();
         memo->spare = std::move(memo->out.Img);
         memo->out = out;
-        memo->sinceSpare = written;
-        memo->sinceSpareKnown = composed;
+        if (composed) memo->sinceSpare = written;
+        else memo->sinceSpare.reset();
     } else if (memo && inputs) {
         // Without effects only the inputs are compared.
         remember();
@@ -332,7 +332,7 @@ PieceOut RenderPiece(const PieceCfg& p, const Data& d, const Fonts& fonts, const
         memo->content = {};
         memo->inkedRows.clear();
         memo->spare.reset();
-        memo->sinceSpareKnown = false;
+        memo->sinceSpare.reset();
     } else if (memo && memo->out.Img) {
         *memo = {};
     }
